@@ -45,6 +45,11 @@ class ArgumentReader {
       fail(name, QStringLiteral("must be a string"), value);
       return {};
     }
+    // A NUL would cut a printer or port name short on its way to the system.
+    if (value.toString().contains(QChar(u'\0'))) {
+      fail(name, QStringLiteral("must not contain NUL characters"), QJsonValue(QJsonValue::Undefined));
+      return {};
+    }
     return value.toString().toStdString();
   }
 
@@ -97,7 +102,7 @@ class ArgumentReader {
              QStringLiteral("must hold integers from 0 to 255; item %1 is %2")
                  .arg(i)
                  .arg(describe(array.at(i))),
-             {});
+             QJsonValue(QJsonValue::Undefined));
         return {};
       }
       out.push_back(static_cast<std::uint8_t>(*byte));

@@ -38,7 +38,8 @@ class TcpConnection {
   TcpConnection& operator=(const TcpConnection&) = delete;
   ~TcpConnection();
 
-  // A send that blocks longer than this fails with the system's time-out error.
+  // A send that can make no progress for this long fails with the system's time-out
+  // error ("Resource temporarily unavailable" on Linux).
   Status setSendTimeout(std::chrono::milliseconds timeout);
 
   // One send call of at most INT32_MAX bytes. Interrupted calls are repeated inside;
@@ -50,6 +51,8 @@ class TcpConnection {
   void close() noexcept;
 
   std::intptr_t handle_ = -1;
+  // Zero: sends wait as long as the system lets them.
+  std::chrono::milliseconds sendTimeout_{0};
 };
 
 // The machine's IPv4 address on the interface that leads to the wider network (learnt

@@ -85,12 +85,13 @@ Result<TcpConnection> TcpConnection::connect(const SocketAddress& address,
 }
 
 TcpConnection::TcpConnection(TcpConnection&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)) {}
+    : handle_(std::exchange(other.handle_, -1)), sendTimeout_(other.sendTimeout_) {}
 
 TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept {
   if (this != &other) {
     close();
     handle_ = std::exchange(other.handle_, -1);
+    sendTimeout_ = other.sendTimeout_;
   }
   return *this;
 }
@@ -111,17 +112,35 @@ Status TcpConnection::setSendTimeout(std::chrono::milliseconds timeout) {
   if (::setsockopt(static_cast<int>(handle_), SOL_SOCKET, SO_SNDTIMEO, &value, sizeof value) != 0) {
     return failure(lastOsErrorText());
   }
+  sendTimeout_ = timeout;
   return success();
 }
 
 Result<std::size_t> TcpConnection::send(std::span<const std::uint8_t> bytes) {
+  const int fd = static_cast<int>(handle_);
+  // The time-out counts from the last progress: a blocking send with SO_SNDTIMEO would
+  // return a short count after the full time-out and then wait the same again.
   for (;;) {
-    // MSG_NOSIGNAL: a printer that hangs up must give an error, not kill the shell.
-    ssize_t sent = ::send(static_cast<int>(handle_), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sendTimeout_.count() > 0) {
+      pollfd waiter{fd, POLLOUT, 0};
+      int ready = ::poll(&waiter, 1, static_cast<int>(sendTimeout_.count()));
+      if (ready < 0 && errno == EINTR) {
+        continue;
+      }
+      if (ready < 0) {
+        return Result<std::size_t>::failure(lastOsErrorText());
+      }
+      if (ready == 0) {
+        return Result<std::size_t>::failure(osErrorText(EAGAIN));
+      }
+    }
+    // MSG_NOSIGNAL: a printer that hangs up must give an error, not end the shell.
+    const int flags = MSG_NOSIGNAL | (sendTimeout_.count() > 0 ? MSG_DONTWAIT : 0);
+    ssize_t sent = ::send(fd, bytes.data(), bytes.size(), flags);
     if (sent >= 0) {
       return static_cast<std::size_t>(sent);
     }
-    if (errno != EINTR) {
+    if (errno != EINTR && errno != EAGAIN) {
       return Result<std::size_t>::failure(lastOsErrorText());
     }
   }

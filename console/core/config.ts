@@ -1,0 +1,31 @@
+/**
+ * Run-time settings of the console.
+ *
+ * A build carries a default API address; the desktop shell may point a till at another
+ * back office by injecting `window.kovrinConfig` before the page loads. Settings are
+ * read through functions rather than module constants so that the injected values are
+ * seen whenever they are asked for.
+ */
+
+export const DEFAULT_API_BASE_URL = 'http://127.0.0.1:8787/api/v1';
+
+function nonEmptyString(value: unknown): string | null {
+  return typeof value === 'string' && value.trim() !== '' ? value : null;
+}
+
+/** The address a build was made with: VITE_API_BASE_URL when set, else the local server. */
+export function buildTimeApiBaseUrl(): string {
+  return nonEmptyString(import.meta.env.VITE_API_BASE_URL) ?? DEFAULT_API_BASE_URL;
+}
+
+function runtimeApiBaseUrl(): string | null {
+  if (typeof window === 'undefined') return null;
+  const config = window.kovrinConfig;
+  if (typeof config !== 'object' || config === null) return null;
+  return nonEmptyString((config as { apiBaseUrl?: unknown }).apiBaseUrl);
+}
+
+/** The back office API address: the shell's setting when it gave one, else the build's. */
+export function getApiBaseUrl(): string {
+  return runtimeApiBaseUrl() ?? buildTimeApiBaseUrl();
+}

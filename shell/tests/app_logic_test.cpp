@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include "app/console_asset_path.h"
+#include "app/shell_options.h"
+
+namespace kovrin {
+namespace {
+
+ShellOptions parse(std::initializer_list<const char*> args) {
+  QStringList list{QStringLiteral("kovrin")};
+  for (const char* a : args) {
+    list << QString::fromUtf8(a);
+  }
+  return parseShellOptions(list);
+}
+
+TEST(ShellOptions, MinimizedOnlyAsTheExactWholeArgument) {
+  struct Case {
+    std::initializer_list<const char*> args;
+    bool minimized;
+  };
+  const Case cases[] = {
+      {{"--minimized"}, true},
+      {{"--profile", "/tmp/p", "--minimized"}, true},
+      {{"--Minimized"}, false},
+      {{"--MINIMIZED"}, false},
+      {{"--minimized=1"}, false},
+      {{"--minimizedx"}, false},
+      {{"-minimized"}, false},
+      {{}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parse(c.args).minimized, c.minimized) << *c.args.begin();
+  }
+}
+
+TEST(ShellOptions, DevelopmentOptionsTakeSeparateOrJoinedValues) {
+  ShellOptions options = parse({"--backend-url", "http://127.0.0.1:8787/api/v1",
+                                "--remote-debugging-port=9333", "--profile", "/tmp/run1", "--unknown"});
+  EXPECT_EQ(options.backendUrl, QStringLiteral("http://127.0.0.1:8787/api/v1"));
+  EXPECT_EQ(options.remoteDebuggingPort, 9333);
+  EXPECT_EQ(options.profileDir, QStringLiteral("/tmp/run1"));
+  EXPECT_FALSE(options.minimized);
+
+  EXPECT_FALSE(parse({"--remote-debugging-port", "70000"}).remoteDebuggingPort.has_value());
+  EXPECT_FALSE(parse({"--remote-debugging-port", "abc"}).remoteDebuggingPort.has_value());
+  EXPECT_FALSE(parse({"--remote-debugging-port"}).remoteDebuggingPort.has_value());
+}
+
+TEST(ConsoleAssetPath, ServesFilesAndFallsBackToTheEntryPage) {
+  const QSet<QString> files{":/console/index.html", ":/console/assets/index-abc123.js",
+                            ":/console/favicon.svg"};
+  auto isFile = [&](const QString& path) { return files.contains(path); };
+  struct Case {
+    const char* request;
+    const char* served;
+  };
+  const Case cases[] = {
+      {"/", ":/console/index.html"},
+      {"", ":/console/index.html"},
+      {"/assets/index-abc123.js", ":/console/assets/index-abc123.js"},
+      {"/favicon.svg", ":/console/favicon.svg"},
+      // Client routes load the app.
+      {"/orders", ":/console/index.html"},
+      {"/settings/printer", ":/console/index.html"},
+      {"/order/65a1b2", ":/console/index.html"},
+      // Nothing outside the console's folder, however the path is written.
+      {"/../shell/shell_bridge.js", ":/console/index.html"},
+      {"/assets/../../shell/shell_bridge.js", ":/console/index.html"},
+      {"/assets/../favicon.svg", ":/console/favicon.svg"},
+      {"//favicon.svg", ":/console/favicon.svg"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(consoleAssetPath(QString::fromUtf8(c.request), QStringLiteral(":/console"), isFile),
+              QString::fromUtf8(c.served))
+        << c.request;
+  }
+}
+
+TEST(ConsoleAssetPath, ModuleScriptsAndWasmGetTypesTheBrowserAccepts) {
+  EXPECT_EQ(consoleAssetMimeType(QStringLiteral(":/console/assets/a.js")), "text/javascript");
+  EXPECT_EQ(consoleAssetMimeType(QStringLiteral(":/console/assets/zxing.WASM")), "application/wasm");
+  EXPECT_EQ(consoleAssetMimeType(QStringLiteral(":/console/index.html")), "text/html");
+  EXPECT_EQ(consoleAssetMimeType(QStringLiteral(":/console/logo.svg")), "image/svg+xml");
+  EXPECT_EQ(consoleAssetMimeType(QStringLiteral(":/console/LICENSE")), "application/octet-stream");
+}
+
+}  // namespace
+}  // namespace kovrin
