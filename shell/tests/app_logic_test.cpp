@@ -22,14 +22,10 @@ TEST(ShellOptions, MinimizedOnlyAsTheExactWholeArgument) {
     bool minimized;
   };
   const Case cases[] = {
-      {{"--minimized"}, true},
-      {{"--profile", "/tmp/p", "--minimized"}, true},
-      {{"--Minimized"}, false},
-      {{"--MINIMIZED"}, false},
-      {{"--minimized=1"}, false},
-      {{"--minimizedx"}, false},
-      {{"-minimized"}, false},
-      {{}, false},
+      {{"--minimized"}, true},    {{"--profile", "/tmp/p", "--minimized"}, true},
+      {{"--Minimized"}, false},   {{"--MINIMIZED"}, false},
+      {{"--minimized=1"}, false}, {{"--minimizedx"}, false},
+      {{"-minimized"}, false},    {{}, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(parse(c.args).minimized, c.minimized) << *c.args.begin();
@@ -37,8 +33,9 @@ TEST(ShellOptions, MinimizedOnlyAsTheExactWholeArgument) {
 }
 
 TEST(ShellOptions, DevelopmentOptionsTakeSeparateOrJoinedValues) {
-  ShellOptions options = parse({"--backend-url", "http://127.0.0.1:8787/api/v1",
-                                "--remote-debugging-port=9333", "--profile", "/tmp/run1", "--unknown"});
+  ShellOptions options =
+      parse({"--backend-url", "http://127.0.0.1:8787/api/v1", "--remote-debugging-port=9333",
+             "--profile", "/tmp/run1", "--unknown"});
   EXPECT_EQ(options.backendUrl, QStringLiteral("http://127.0.0.1:8787/api/v1"));
   EXPECT_EQ(options.remoteDebuggingPort, 9333);
   EXPECT_EQ(options.profileDir, QStringLiteral("/tmp/run1"));
@@ -81,7 +78,8 @@ TEST(ConsoleAssetPath, ServesFilesAndFallsBackToTheEntryPage) {
 
 TEST(ConsoleAssetPath, ModuleScriptsAndWasmGetTypesTheBrowserAccepts) {
   EXPECT_EQ(consoleAssetMimeType(QStringLiteral(":/console/assets/a.js")), "text/javascript");
-  EXPECT_EQ(consoleAssetMimeType(QStringLiteral(":/console/assets/zxing.WASM")), "application/wasm");
+  EXPECT_EQ(consoleAssetMimeType(QStringLiteral(":/console/assets/zxing.WASM")),
+            "application/wasm");
   EXPECT_EQ(consoleAssetMimeType(QStringLiteral(":/console/index.html")), "text/html");
   EXPECT_EQ(consoleAssetMimeType(QStringLiteral(":/console/logo.svg")), "image/svg+xml");
   EXPECT_EQ(consoleAssetMimeType(QStringLiteral(":/console/LICENSE")), "application/octet-stream");

@@ -39,33 +39,40 @@ TEST_P(RejectedCommandCall, NamesTheCommandAndTheArgument) {
 INSTANTIATE_TEST_SUITE_P(
     Arguments, RejectedCommandCall,
     testing::Values(
-        RejectedCall{"print_escpos", R"({"host":"10.0.0.5","port":70000,"bytes":[]})",
-                     "print_escpos: argument 'port' must be an integer from 0 to 65535 (got 70000)"},
+        RejectedCall{
+            "print_escpos", R"({"host":"10.0.0.5","port":70000,"bytes":[]})",
+            "print_escpos: argument 'port' must be an integer from 0 to 65535 (got 70000)"},
         RejectedCall{"print_escpos", R"({"host":"10.0.0.5","port":-1,"bytes":[]})",
                      "print_escpos: argument 'port' must be an integer from 0 to 65535 (got -1)"},
-        RejectedCall{"print_escpos", R"({"host":"10.0.0.5","port":9100.5,"bytes":[]})",
-                     "print_escpos: argument 'port' must be an integer from 0 to 65535 (got 9100.5)"},
-        RejectedCall{"print_escpos", R"({"host":"10.0.0.5","port":"9100","bytes":[]})",
-                     "print_escpos: argument 'port' must be an integer from 0 to 65535 (got \"9100\")"},
+        RejectedCall{
+            "print_escpos", R"({"host":"10.0.0.5","port":9100.5,"bytes":[]})",
+            "print_escpos: argument 'port' must be an integer from 0 to 65535 (got 9100.5)"},
+        RejectedCall{
+            "print_escpos", R"({"host":"10.0.0.5","port":"9100","bytes":[]})",
+            "print_escpos: argument 'port' must be an integer from 0 to 65535 (got \"9100\")"},
         RejectedCall{"print_escpos", R"({"host":"10.0.0.5","bytes":[]})",
                      "print_escpos: missing argument 'port'"},
         RejectedCall{"print_escpos", R"({"port":9100,"bytes":[]})",
                      "print_escpos: missing argument 'host'"},
         RejectedCall{"print_escpos", R"({"host":5,"port":9100,"bytes":[]})",
                      "print_escpos: argument 'host' must be a string (got 5)"},
-        RejectedCall{"print_escpos", R"({"host":"10.0.0.5","port":9100,"bytes":[27,64,256]})",
-                     "print_escpos: argument 'bytes' must hold integers from 0 to 255; item 2 is 256"},
-        RejectedCall{"print_escpos", R"({"host":"10.0.0.5","port":9100,"bytes":[-1]})",
-                     "print_escpos: argument 'bytes' must hold integers from 0 to 255; item 0 is -1"},
-        RejectedCall{"print_escpos", R"({"host":"10.0.0.5","port":9100,"bytes":[1,"2"]})",
-                     "print_escpos: argument 'bytes' must hold integers from 0 to 255; item 1 is \"2\""},
+        RejectedCall{
+            "print_escpos", R"({"host":"10.0.0.5","port":9100,"bytes":[27,64,256]})",
+            "print_escpos: argument 'bytes' must hold integers from 0 to 255; item 2 is 256"},
+        RejectedCall{
+            "print_escpos", R"({"host":"10.0.0.5","port":9100,"bytes":[-1]})",
+            "print_escpos: argument 'bytes' must hold integers from 0 to 255; item 0 is -1"},
+        RejectedCall{
+            "print_escpos", R"({"host":"10.0.0.5","port":9100,"bytes":[1,"2"]})",
+            "print_escpos: argument 'bytes' must hold integers from 0 to 255; item 1 is \"2\""},
         RejectedCall{"print_escpos", R"({"host":"10.0.0.5","port":9100,"bytes":"GxA="})",
                      "print_escpos: argument 'bytes' must be a list of bytes (got \"GxA=\")"},
         RejectedCall{"print_escpos_spooler", R"({"bytes":[]})",
                      "print_escpos_spooler: missing argument 'printerName'"},
-        RejectedCall{"print_escpos_serial", R"({"portName":"COM5","baud":4294967296,"bytes":[]})",
-                     "print_escpos_serial: argument 'baud' must be an integer from 0 to 4294967295 or null "
-                     "(got 4294967296)"},
+        RejectedCall{
+            "print_escpos_serial", R"({"portName":"COM5","baud":4294967296,"bytes":[]})",
+            "print_escpos_serial: argument 'baud' must be an integer from 0 to 4294967295 or null "
+            "(got 4294967296)"},
         RejectedCall{"print_escpos_serial", R"({"portName":"COM5","baud":9600})",
                      "print_escpos_serial: missing argument 'bytes'"},
         RejectedCall{"discover_printers", R"({"scanLan":"yes"})",
@@ -88,8 +95,8 @@ TEST(CommandCall, WellFormedCallsConvertTheirArguments) {
   EXPECT_EQ(tcpCall.bytes, (std::vector<std::uint8_t>{0, 27, 255}));
 
   // A null or absent baud means the default speed.
-  for (const char* args : {R"({"portName":"COM10","baud":null,"bytes":[]})",
-                           R"({"portName":"COM10","bytes":[]})"}) {
+  for (const char* args :
+       {R"({"portName":"COM10","baud":null,"bytes":[]})", R"({"portName":"COM10","bytes":[]})"}) {
     auto serial = parseCommandCall(QStringLiteral("print_escpos_serial"), json(args));
     ASSERT_TRUE(serial.ok()) << serial.error();
     EXPECT_FALSE(std::get<PrintSerialCall>(serial.value()).baud.has_value());
@@ -99,7 +106,8 @@ TEST(CommandCall, WellFormedCallsConvertTheirArguments) {
   ASSERT_TRUE(fast.ok());
   EXPECT_EQ(std::get<PrintSerialCall>(fast.value()).baud, 4294967295u);
 
-  auto discover = parseCommandCall(QStringLiteral("discover_printers"), json(R"({"scanLan":false})"));
+  auto discover =
+      parseCommandCall(QStringLiteral("discover_printers"), json(R"({"scanLan":false})"));
   ASSERT_TRUE(discover.ok());
   EXPECT_FALSE(std::get<DiscoverPrintersCall>(discover.value()).scanLan);
 }
@@ -159,8 +167,9 @@ TEST_F(ShellBridgeTest, TwoPrintsStartedTogetherBothSettleWithTheirOwnAnswer) {
   }
   ShellBridge bridge;
   QSignalSpy settled(&bridge, &ShellBridge::settled);
-  bridge.invoke(QStringLiteral("ok"), QStringLiteral("print_escpos"),
-                QJsonObject{{"host", "127.0.0.1"}, {"port", printer.port()}, {"bytes", QJsonArray{27, 64}}});
+  bridge.invoke(
+      QStringLiteral("ok"), QStringLiteral("print_escpos"),
+      QJsonObject{{"host", "127.0.0.1"}, {"port", printer.port()}, {"bytes", QJsonArray{27, 64}}});
   bridge.invoke(QStringLiteral("refused"), QStringLiteral("print_escpos"),
                 QJsonObject{{"host", "127.0.0.1"}, {"port", closedPort}, {"bytes", QJsonArray{1}}});
   waitFor(settled, 2);
@@ -172,16 +181,18 @@ TEST_F(ShellBridgeTest, TwoPrintsStartedTogetherBothSettleWithTheirOwnAnswer) {
   }
   EXPECT_EQ(answers[QStringLiteral("ok")], std::make_pair(true, QStringLiteral("null")));
   EXPECT_EQ(answers[QStringLiteral("refused")].first, false);
-  EXPECT_EQ(answers[QStringLiteral("refused")].second,
-            QStringLiteral("could not reach printer at 127.0.0.1:%1 - Connection refused (os error 111)")
-                .arg(closedPort));
+  EXPECT_EQ(
+      answers[QStringLiteral("refused")].second,
+      QStringLiteral("could not reach printer at 127.0.0.1:%1 - Connection refused (os error 111)")
+          .arg(closedPort));
   EXPECT_EQ(received.get(), (std::vector<std::uint8_t>{27, 64}));
 }
 
 TEST_F(ShellBridgeTest, DiscoveryWithoutTheNetworkScanAnswersWithThreeLists) {
   ShellBridge bridge;
   QSignalSpy settled(&bridge, &ShellBridge::settled);
-  bridge.invoke(QStringLiteral("d"), QStringLiteral("discover_printers"), QJsonObject{{"scanLan", false}});
+  bridge.invoke(QStringLiteral("d"), QStringLiteral("discover_printers"),
+                QJsonObject{{"scanLan", false}});
   waitFor(settled, 1);
   ASSERT_EQ(settled.count(), 1);
   ASSERT_TRUE(settled.at(0).at(1).toBool());

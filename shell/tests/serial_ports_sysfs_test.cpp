@@ -25,7 +25,8 @@ class SysfsTree {
 
   fs::path ttyDir() const { return root_ / "class/tty"; }
 
-  void tty(const std::string& name, const std::string& deviceName = {}, const std::string& bus = {}) {
+  void tty(const std::string& name, const std::string& deviceName = {},
+           const std::string& bus = {}) {
     const fs::path dir = ttyDir() / name;
     fs::create_directories(dir);
     if (deviceName.empty()) {
@@ -43,13 +44,13 @@ class SysfsTree {
 
 TEST(SerialPortsSysfs, ListsRealPortsWithTheirBusAndSkipsTheRest) {
   SysfsTree sys;
-  sys.tty("ttyUSB0", "ttyUSB0", "usb-serial");      // USB adapter (FTDI, CH340)
-  sys.tty("ttyACM0", "1-1:1.0", "usb");             // USB CDC printer
-  sys.tty("ttyS0", "00:01", "pnp");                 // a real COM1
-  sys.tty("ttyS5", "serial8250", "platform");       // placeholder without hardware
+  sys.tty("ttyUSB0", "ttyUSB0", "usb-serial");        // USB adapter (FTDI, CH340)
+  sys.tty("ttyACM0", "1-1:1.0", "usb");               // USB CDC printer
+  sys.tty("ttyS0", "00:01", "pnp");                   // a real COM1
+  sys.tty("ttyS5", "serial8250", "platform");         // placeholder without hardware
   sys.tty("ttyAMA0", "fe201000.serial", "platform");  // a board's own UART
-  sys.tty("rfcomm0");                               // bound Bluetooth printer, virtual
-  sys.tty("tty1");                                  // virtual console
+  sys.tty("rfcomm0");                                 // bound Bluetooth printer, virtual
+  sys.tty("tty1");                                    // virtual console
   sys.tty("ptmx");
   sys.tty("ttyBT0", "hci0:1", "bluetooth");
 

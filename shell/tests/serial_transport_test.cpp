@@ -150,8 +150,8 @@ TEST(SerialPrint, ADeviceThatTakesNothingTimesOut) {
   options.timeout = std::chrono::milliseconds(300);
   Status status = printSerial(pty.slavePath(), 9600, receipt(4u << 20), options);
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.error(), "serial write failed on " + pty.slavePath() +
-                                " - Connection timed out (os error 110)");
+  EXPECT_EQ(status.error(),
+            "serial write failed on " + pty.slavePath() + " - Connection timed out (os error 110)");
 }
 
 }  // namespace

@@ -80,17 +80,21 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, SpoolerJobFailure,
     testing::Values(
         FailureCase{"UnknownPrinter",
-                    [](ScriptedSpooler& s) { s.openError = "The printer name is invalid. (os error 1801)"; },
-                    "printer 'POS-80' not found or not accessible (The printer name is invalid. (os error 1801))",
+                    [](ScriptedSpooler& s) {
+                      s.openError = "The printer name is invalid. (os error 1801)";
+                    },
+                    "printer 'POS-80' not found or not accessible (The printer name is invalid. "
+                    "(os error 1801))",
                     {"open POS-80"}},
         FailureCase{"DocumentRefused",
                     [](ScriptedSpooler& s) { s.documentError = "Access is denied. (os error 5)"; },
                     "could not start print job: Access is denied. (os error 5)",
                     {"open POS-80", "startDocument", "close"}},
-        FailureCase{"PageRefused",
-                    [](ScriptedSpooler& s) { s.pageError = "The device is not ready. (os error 21)"; },
-                    "could not start print page: The device is not ready. (os error 21)",
-                    {"open POS-80", "startDocument", "startPage", "endDocument", "close"}},
+        FailureCase{
+            "PageRefused",
+            [](ScriptedSpooler& s) { s.pageError = "The device is not ready. (os error 21)"; },
+            "could not start print page: The device is not ready. (os error 21)",
+            {"open POS-80", "startDocument", "startPage", "endDocument", "close"}},
         FailureCase{"ShortWriteReportedAsSuccess",
                     [](ScriptedSpooler& s) { s.acceptOnly = 100; },
                     "spooler write failed after 100 of 300 bytes (failed to write whole buffer)",
@@ -101,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                       s.acceptOnly = 100;
                       s.writeError = "The printer is out of paper. (os error 28)";
                     },
-                    "spooler write failed after 100 of 300 bytes (The printer is out of paper. (os error 28))",
+                    "spooler write failed after 100 of 300 bytes (The printer is out of paper. (os "
+                    "error 28))",
                     {"open POS-80", "startDocument", "startPage", "write 300", "endPage",
                      "endDocument", "close"}}),
     [](const testing::TestParamInfo<FailureCase>& param) { return param.param.name; });

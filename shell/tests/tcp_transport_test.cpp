@@ -57,7 +57,8 @@ TEST(RawTcp, Ipv6LoopbackInBrackets) {
     ::close(peer);
     return got;
   });
-  Status status = printRawTcp("[::1]", ntohs(address.sin6_port), std::vector<std::uint8_t>{0x1b, 0x40});
+  Status status =
+      printRawTcp("[::1]", ntohs(address.sin6_port), std::vector<std::uint8_t>{0x1b, 0x40});
   EXPECT_TRUE(status.ok()) << status.error();
   EXPECT_EQ(received.get(), (std::vector<std::uint8_t>{0x1b, 0x40}));
   ::close(fd);
@@ -117,8 +118,8 @@ TEST(RawTcp, ConnectTimesOutAfterThreeSecondsOnAFullBacklog) {
     ::close(fd);
   }
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.error(), "could not reach printer at 127.0.0.1:" + std::to_string(printer.port()) +
-                                " - connection timed out");
+  EXPECT_EQ(status.error(), "could not reach printer at 127.0.0.1:" +
+                                std::to_string(printer.port()) + " - connection timed out");
   EXPECT_GE(elapsed, std::chrono::milliseconds(2900));
   EXPECT_LT(elapsed, std::chrono::seconds(8));
 }
@@ -126,7 +127,8 @@ TEST(RawTcp, ConnectTimesOutAfterThreeSecondsOnAFullBacklog) {
 TEST(RawTcp, PeerThatStopsReadingFailsTheWriteAfterTheSendTimeOut) {
   LoopbackListener printer;
   // Accepts, then reads nothing until the test ends.
-  auto peer = std::async(std::launch::async, [&] { return ::accept(printer.fd(), nullptr, nullptr); });
+  auto peer =
+      std::async(std::launch::async, [&] { return ::accept(printer.fd(), nullptr, nullptr); });
   const auto bytes = pattern(64u << 20);
   const auto started = Clock::now();
   Status status = printRawTcp("127.0.0.1", printer.port(), bytes);
@@ -148,8 +150,10 @@ TEST(RawTcp, TwoCallsSideBySideEachDeliverTheirOwnStream) {
   auto secondReceived = second.receiveOne();
   const auto a = pattern(100000);
   std::vector<std::uint8_t> b(70000, 0x42);
-  auto callA = std::async(std::launch::async, [&] { return printRawTcp("127.0.0.1", first.port(), a); });
-  auto callB = std::async(std::launch::async, [&] { return printRawTcp("127.0.0.1", second.port(), b); });
+  auto callA =
+      std::async(std::launch::async, [&] { return printRawTcp("127.0.0.1", first.port(), a); });
+  auto callB =
+      std::async(std::launch::async, [&] { return printRawTcp("127.0.0.1", second.port(), b); });
   EXPECT_TRUE(callA.get().ok());
   EXPECT_TRUE(callB.get().ok());
   EXPECT_EQ(firstReceived.get(), a);

@@ -10,7 +10,8 @@ QString consoleAssetPath(const QString& requestPath, const QString& root,
   const QString index = root + QStringLiteral("/index.html");
   // cleanPath folds "a/../b"; a path that still climbs out of the root is refused.
   const QString cleaned = QDir::cleanPath(QStringLiteral("/") + requestPath);
-  if (cleaned.split(QLatin1Char('/')).contains(QStringLiteral("..")) || cleaned == QStringLiteral("/")) {
+  if (cleaned.split(QLatin1Char('/')).contains(QStringLiteral("..")) ||
+      cleaned == QStringLiteral("/")) {
     return index;
   }
   const QString candidate = root + cleaned;

@@ -82,7 +82,8 @@ bool ShellApp::start() {
     connect(tray_.get(), &TrayMenu::quitRequested, qApp, [] { QCoreApplication::exit(0); });
     tray_->show();
   } else {
-    qCWarning(shellLog) << "[shell] no system tray on this desktop; closing the window minimises it";
+    qCWarning(shellLog)
+        << "[shell] no system tray on this desktop; closing the window minimises it";
     window_->setClosePolicy(MainWindow::ClosePolicy::Minimize);
   }
 

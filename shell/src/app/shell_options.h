@@ -11,9 +11,9 @@ namespace kovrin {
 // start-at-login entry passes it); the rest serve development and tests.
 struct ShellOptions {
   bool minimized = false;
-  QString backendUrl;                          // handed to the console as its API base URL
-  std::optional<int> remoteDebuggingPort;      // DevTools protocol on 127.0.0.1
-  QString profileDir;                          // separate web storage, e.g. per test run
+  QString backendUrl;                      // handed to the console as its API base URL
+  std::optional<int> remoteDebuggingPort;  // DevTools protocol on 127.0.0.1
+  QString profileDir;                      // separate web storage, e.g. per test run
 };
 
 // Arguments that are not understood are ignored, as the start-up entry may carry more

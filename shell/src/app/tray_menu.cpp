@@ -44,9 +44,13 @@ TrayMenu::TrayMenu(std::unique_ptr<platform::Autostart> autostart, QObject* pare
 
 TrayMenu::~TrayMenu() = default;
 
-bool TrayMenu::trayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+bool TrayMenu::trayAvailable() {
+  return QSystemTrayIcon::isSystemTrayAvailable();
+}
 
-void TrayMenu::show() { icon_->show(); }
+void TrayMenu::show() {
+  icon_->show();
+}
 
 bool TrayMenu::showMessage(const QString& title, const QString& body) {
   if (!icon_->isVisible() || !QSystemTrayIcon::supportsMessages()) {
@@ -67,7 +71,9 @@ void TrayMenu::toggleAutostart() {
   refreshAutostartMark();
 }
 
-bool TrayMenu::autostartChecked() const { return autostartAction_->isChecked(); }
+bool TrayMenu::autostartChecked() const {
+  return autostartAction_->isChecked();
+}
 
 void TrayMenu::refreshAutostartMark() {
   Result<bool> state = autostart_->isEnabled();

@@ -21,8 +21,9 @@ QString describe(const QJsonValue& value) {
   } else if (value.isObject()) {
     text = QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
   } else {
-    text = QString::fromUtf8(
-        QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    text = QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact))
+               .mid(1)
+               .chopped(1);
   }
   constexpr int kLimit = 40;
   return text.size() > kLimit ? text.left(kLimit) + QStringLiteral("...") : text;
@@ -47,7 +48,8 @@ class ArgumentReader {
     }
     // A NUL would cut a printer or port name short on its way to the system.
     if (value.toString().contains(QChar(u'\0'))) {
-      fail(name, QStringLiteral("must not contain NUL characters"), QJsonValue(QJsonValue::Undefined));
+      fail(name, QStringLiteral("must not contain NUL characters"),
+           QJsonValue(QJsonValue::Undefined));
       return {};
     }
     return value.toString().toStdString();
@@ -76,8 +78,9 @@ class ArgumentReader {
     auto whole = wholeNumber(value, max);
     if (!whole) {
       fail(name,
-           QStringLiteral("must be an integer from 0 to %1%2").arg(max).arg(
-               nullable ? QStringLiteral(" or null") : QString()),
+           QStringLiteral("must be an integer from 0 to %1%2")
+               .arg(max)
+               .arg(nullable ? QStringLiteral(" or null") : QString()),
            value);
     }
     return whole;
@@ -129,7 +132,9 @@ class ArgumentReader {
     }
     QJsonValue value = args_.value(QLatin1String(name));
     if (value.isUndefined()) {
-      error_ = QStringLiteral("%1: missing argument '%2'").arg(command_, QLatin1String(name)).toStdString();
+      error_ = QStringLiteral("%1: missing argument '%2'")
+                   .arg(command_, QLatin1String(name))
+                   .toStdString();
     }
     return value;
   }
@@ -167,8 +172,9 @@ Result<CommandCall> parseCommandCall(const QString& command, const QJsonValue& a
         QStringLiteral("unknown command '%1'").arg(command.left(64)).toStdString());
   }
   if (!args.isObject()) {
-    return Result<CommandCall>::failure(
-        QStringLiteral("%1: arguments must be an object (got %2)").arg(command, describe(args)).toStdString());
+    return Result<CommandCall>::failure(QStringLiteral("%1: arguments must be an object (got %2)")
+                                            .arg(command, describe(args))
+                                            .toStdString());
   }
   ArgumentReader reader(command, args.toObject());
   if (command == QLatin1String("discover_printers")) {

@@ -33,7 +33,8 @@ struct PrintSerialCall {
   std::vector<std::uint8_t> bytes;
 };
 
-using CommandCall = std::variant<DiscoverPrintersCall, PrintSpoolerCall, PrintTcpCall, PrintSerialCall>;
+using CommandCall =
+    std::variant<DiscoverPrintersCall, PrintSpoolerCall, PrintTcpCall, PrintSerialCall>;
 
 // Checks a call from the page. The failure text names the command and the argument,
 // e.g. "print_escpos: argument 'port' must be an integer from 0 to 65535 (got 70000)".

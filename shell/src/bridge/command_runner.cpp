@@ -11,11 +11,21 @@ std::string jsonString(const std::string& text) {
   std::string out = "\"";
   for (unsigned char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char escaped[8];
@@ -48,16 +58,24 @@ Result<std::string> asNullResult(const Status& status) {
 }  // namespace
 
 std::string discoveryResultJson(const DiscoveryResult& result) {
-  return "{\"lan\":" + jsonArray(result.lan, [](const LanPrinter& p) {
-           return "{\"host\":" + jsonString(p.host) + ",\"port\":" + std::to_string(p.port) + '}';
-         }) +
-         ",\"system\":" + jsonArray(result.system, [](const platform::InstalledPrinter& p) {
-           return "{\"name\":" + jsonString(p.name) + ",\"port\":" + jsonString(p.port) +
-                  ",\"driver\":" + jsonString(p.driver) + '}';
-         }) +
-         ",\"serial\":" + jsonArray(result.serial, [](const platform::SerialPortInfo& p) {
-           return "{\"port\":" + jsonString(p.port) + ",\"kind\":" + jsonString(p.kind) + '}';
-         }) +
+  return "{\"lan\":" +
+         jsonArray(result.lan,
+                   [](const LanPrinter& p) {
+                     return "{\"host\":" + jsonString(p.host) +
+                            ",\"port\":" + std::to_string(p.port) + '}';
+                   }) +
+         ",\"system\":" +
+         jsonArray(result.system,
+                   [](const platform::InstalledPrinter& p) {
+                     return "{\"name\":" + jsonString(p.name) + ",\"port\":" + jsonString(p.port) +
+                            ",\"driver\":" + jsonString(p.driver) + '}';
+                   }) +
+         ",\"serial\":" +
+         jsonArray(result.serial,
+                   [](const platform::SerialPortInfo& p) {
+                     return "{\"port\":" + jsonString(p.port) + ",\"kind\":" + jsonString(p.kind) +
+                            '}';
+                   }) +
          '}';
 }
 

@@ -15,7 +15,9 @@ ShellBridge::ShellBridge(QObject* parent) : QObject(parent) {
   pool_.setExpiryTimeout(30000);
 }
 
-ShellBridge::~ShellBridge() { pool_.waitForDone(); }
+ShellBridge::~ShellBridge() {
+  pool_.waitForDone();
+}
 
 void ShellBridge::invoke(const QString& callId, const QString& command, const QJsonValue& args) {
   Result<CommandCall> call = parseCommandCall(command, args);
@@ -35,7 +37,8 @@ void ShellBridge::invoke(const QString& callId, const QString& command, const QJ
     const bool ok = outcome.ok();
     const QString payload = QString::fromStdString(ok ? outcome.value() : outcome.error());
     QMetaObject::invokeMethod(
-        self.data(), [self, callId, ok, payload] {
+        self.data(),
+        [self, callId, ok, payload] {
           if (self) {
             self->settle(callId, ok, payload);
           }

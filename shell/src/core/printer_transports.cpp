@@ -1,7 +1,7 @@
 #include "core/printer_transports.h"
 
-#include "platform/fill_message.h"
 #include <thread>
+#include "platform/fill_message.h"
 
 #include "core/socket_address.h"
 #include "core/write_all.h"
@@ -18,14 +18,14 @@ Status printRawTcp(const std::string& host, std::uint16_t port, std::span<const 
   }
   auto connection = platform::TcpConnection::connect(address.value(), timeouts.connect);
   if (!connection) {
-    return failure(fillMessage("could not reach printer at {}:{} - {}", host, port, connection.error()));
+    return failure(
+        fillMessage("could not reach printer at {}:{} - {}", host, port, connection.error()));
   }
   if (auto configured = connection.value().setSendTimeout(timeouts.send); !configured) {
     return failure(fillMessage("could not configure printer socket: {}", configured.error()));
   }
-  auto written = writeAll(bytes, [&](std::span<const std::uint8_t> chunk) {
-    return connection.value().send(chunk);
-  });
+  auto written = writeAll(
+      bytes, [&](std::span<const std::uint8_t> chunk) { return connection.value().send(chunk); });
   if (!written) {
     return failure(fillMessage("printer write failed: {}", written.error()));
   }
@@ -41,9 +41,8 @@ Status printSerial(const std::string& portName, std::optional<std::uint32_t> bau
   if (!port) {
     return failure(fillMessage("could not open {} - {}", portName, port.error()));
   }
-  auto written = writeAll(bytes, [&](std::span<const std::uint8_t> chunk) {
-    return port.value().write(chunk);
-  });
+  auto written = writeAll(
+      bytes, [&](std::span<const std::uint8_t> chunk) { return port.value().write(chunk); });
   if (!written) {
     return failure(fillMessage("serial write failed on {} - {}", portName, written.error()));
   }
@@ -55,7 +54,8 @@ Status printSerial(const std::string& portName, std::optional<std::uint32_t> bau
 Status printSpoolerJob(platform::SpoolerSession& spooler, const std::string& printerName,
                        std::span<const std::uint8_t> bytes) {
   if (auto opened = spooler.openPrinter(printerName); !opened) {
-    return failure(fillMessage("printer '{}' not found or not accessible ({})", printerName, opened.error()));
+    return failure(
+        fillMessage("printer '{}' not found or not accessible ({})", printerName, opened.error()));
   }
   if (auto started = spooler.startDocument(kSpoolerDocumentName, kSpoolerDataType); !started) {
     spooler.closePrinter();

@@ -7,12 +7,17 @@
 namespace kovrin {
 
 namespace detail {
-inline std::string toText(std::string_view text) { return std::string(text); }
-inline std::string toText(const char* text) { return std::string(text); }
-inline std::string toText(const std::string& text) { return text; }
+inline std::string toText(std::string_view text) {
+  return std::string(text);
+}
+inline std::string toText(const char* text) {
+  return std::string(text);
+}
+inline std::string toText(const std::string& text) {
+  return text;
+}
 template <typename T>
-  requires std::is_integral_v<T>
-std::string toText(T value) {
+requires std::is_integral_v<T> std::string toText(T value) {
   return std::to_string(value);
 }
 }  // namespace detail

@@ -12,7 +12,8 @@ namespace kovrin {
 template <typename T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
+  Result(T value)
+      : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
 
   static Result failure(std::string message) {
     return Result(std::in_place_index<1>, std::move(message));
@@ -36,7 +37,11 @@ struct Done {};
 // Success without a value, or a failure text.
 using Status = Result<Done>;
 
-inline Status success() { return Status(Done{}); }
-inline Status failure(std::string message) { return Status::failure(std::move(message)); }
+inline Status success() {
+  return Status(Done{});
+}
+inline Status failure(std::string message) {
+  return Status::failure(std::move(message));
+}
 
 }  // namespace kovrin

@@ -98,7 +98,8 @@ class XdgAutostart final : public Autostart {
 std::string quoteExecArgument(std::string_view argument) {
   constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
   std::string out;
-  bool needsQuotes = argument.empty() || argument.find_first_of(kReserved) != std::string_view::npos;
+  bool needsQuotes =
+      argument.empty() || argument.find_first_of(kReserved) != std::string_view::npos;
   for (char c : argument) {
     if (c == '%') {
       out += "%%";  // field codes start with a percent sign
@@ -130,8 +131,8 @@ std::string autostartDesktopEntry(const AutostartConfig& config) {
   }
   return "[Desktop Entry]\n"
          "Type=Application\n"
-         "Name=" + config.productName + "\n" +
-         "Exec=" + exec + "\n" +
+         "Name=" +
+         config.productName + "\n" + "Exec=" + exec + "\n" +
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";
 }

@@ -96,7 +96,9 @@ TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept {
   return *this;
 }
 
-TcpConnection::~TcpConnection() { close(); }
+TcpConnection::~TcpConnection() {
+  close();
+}
 
 void TcpConnection::close() noexcept {
   if (handle_ >= 0) {

@@ -20,9 +20,10 @@ bool showDesktopNotification(const std::string& appName, const std::string& titl
   if (!service.isValid()) {
     return false;
   }
-  QDBusReply<uint> reply = service.call(
-      QStringLiteral("Notify"), QString::fromStdString(appName), 0u, QString(),
-      QString::fromStdString(title), QString::fromStdString(body), QStringList(), QVariantMap(), -1);
+  QDBusReply<uint> reply =
+      service.call(QStringLiteral("Notify"), QString::fromStdString(appName), 0u, QString(),
+                   QString::fromStdString(title), QString::fromStdString(body), QStringList(),
+                   QVariantMap(), -1);
   return reply.isValid();
 }
 

@@ -16,6 +16,8 @@ std::string osErrorText(long code) {
   return formatOsError(text != nullptr ? text : "Unknown error", code);
 }
 
-std::string lastOsErrorText() { return osErrorText(errno); }
+std::string lastOsErrorText() {
+  return osErrorText(errno);
+}
 
 }  // namespace kovrin::platform

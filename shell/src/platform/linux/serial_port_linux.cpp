@@ -24,7 +24,8 @@ std::string devicePath(const std::string& portName) {
 
 }  // namespace
 
-Result<SerialPort> SerialPort::open(const std::string& portName, const SerialLineSettings& settings) {
+Result<SerialPort> SerialPort::open(const std::string& portName,
+                                    const SerialLineSettings& settings) {
   // Non-blocking so that a port waiting for carrier cannot hang the open; writes wait
   // through poll with the port's time-out instead.
   UniqueFd fd(::open(devicePath(portName).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
@@ -59,7 +60,9 @@ SerialPort& SerialPort::operator=(SerialPort&& other) noexcept {
   return *this;
 }
 
-SerialPort::~SerialPort() { close(); }
+SerialPort::~SerialPort() {
+  close();
+}
 
 void SerialPort::close() noexcept {
   if (handle_ >= 0) {
@@ -102,7 +105,9 @@ void SerialPort::flush() noexcept {
   }
 }
 
-std::vector<SerialPortInfo> listSerialPorts() { return listSerialPortsIn("/sys/class/tty"); }
+std::vector<SerialPortInfo> listSerialPorts() {
+  return listSerialPortsIn("/sys/class/tty");
+}
 
 std::vector<SerialPortInfo> listSerialPortsIn(const std::filesystem::path& ttyClassDir,
                                               const std::string& deviceDir) {

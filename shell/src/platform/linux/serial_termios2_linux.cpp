@@ -16,8 +16,8 @@ int configureSerialLine(int fd, std::uint32_t baud) {
                                          IXON | IXOFF | IXANY);
   line.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   line.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  line.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS | CBAUD |
-                                         (CBAUD << IBSHIFT));
+  line.c_cflag &=
+      ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS | CBAUD | (CBAUD << IBSHIFT));
   // BOTHER takes the speed from c_ospeed / c_ispeed, so any rate a device uses works.
   line.c_cflag |= CS8 | CREAD | CLOCAL | BOTHER | (BOTHER << IBSHIFT);
   line.c_ospeed = baud;

@@ -1,0 +1,35 @@
+# Kovrin desktop. `make run` starts the product; `make test` runs every suite.
+BUILD_DIR ?= build
+BUILD_TYPE ?= RelWithDebInfo
+CMAKE_FLAGS ?=
+
+.PHONY: all bootstrap build console cpp run test bench format clean
+
+all: build
+
+bootstrap:
+	scripts/bootstrap.sh
+
+console: bootstrap
+	cd console && npm run --silent build
+
+cpp: console
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR)
+
+build: cpp
+
+run: build
+	BUILD_DIR=$(BUILD_DIR) scripts/run.sh
+
+test: build
+	BUILD_DIR=$(BUILD_DIR) scripts/run-tests.sh
+
+bench: build
+	BUILD_DIR=$(BUILD_DIR) bench/run.sh
+
+format:
+	git ls-files -co --exclude-standard -- '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-mingw console/dist

@@ -1,0 +1,163 @@
+// The real shell under Xvfb, driven through its page the way the console drives it.
+import assert from 'node:assert/strict';
+import { createServer } from 'node:net';
+import { after, before, describe, test } from 'node:test';
+import {
+  closeWindows,
+  eventually,
+  launchShell,
+  startDisplay,
+  startTrayHost,
+  visibleWindows,
+} from './shell_harness.mjs';
+
+/** A loopback printer: resolves with every byte of the first connection once it closes. */
+async function loopbackPrinter() {
+  let resolveBytes;
+  const received = new Promise((resolve) => (resolveBytes = resolve));
+  const server = createServer((socket) => {
+    const chunks = [];
+    socket.on('data', (chunk) => chunks.push(chunk));
+    socket.on('end', () => resolveBytes([...Buffer.concat(chunks)]));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { port: server.address().port, received, close: () => server.close() };
+}
+
+describe('shell with a tray host', () => {
+  let display;
+  let tray;
+  let shell;
+
+  before(async () => {
+    display = await startDisplay();
+    tray = await startTrayHost(display.display);
+    shell = await launchShell({ display: display.display, backendUrl: 'http://127.0.0.1:8787/api/v1' });
+  });
+
+  after(async () => {
+    await shell?.stop();
+    await tray?.stop();
+    await display?.stop();
+  });
+
+  test('the console runs from the packaged assets and detects the shell', async () => {
+    const page = shell.session;
+    assert.equal(await page.evaluate('location.href'), 'kovrin://app/');
+    assert.equal(await page.evaluate('typeof window.kovrinShell.invoke'), 'function');
+    assert.equal(await page.evaluate('window.kovrinConfig.apiBaseUrl'), 'http://127.0.0.1:8787/api/v1');
+    await page.waitFor(`document.documentElement.dataset.shell === 'desktop'`);
+    await page.waitFor(`!!document.querySelector('[data-testid="startup-screen"]')`);
+    assert.equal(await visibleWindows(display.display, shell.child.pid), 1);
+  });
+
+  test('a byte list printed through print_escpos reaches a loopback printer unchanged', async () => {
+    const printer = await loopbackPrinter();
+    try {
+      const bytes = Array.from({ length: 4096 }, (_, i) => (i * 7) % 256);
+      const answer = await shell.session.evaluate(
+        `window.kovrinShell.invoke('print_escpos', { host: '127.0.0.1', port: ${printer.port}, bytes: ${JSON.stringify(bytes)} })`,
+      );
+      assert.equal(answer, null);
+      assert.deepEqual(await printer.received, bytes);
+    } finally {
+      printer.close();
+    }
+  });
+
+  test('bad arguments are rejected by the shell with a text naming the argument', async () => {
+    const rejection = (call) =>
+      shell.session.evaluate(`${call}.then(() => 'resolved', (error) => String(error))`);
+    assert.equal(
+      await rejection(`window.kovrinShell.invoke('print_escpos', { host: '127.0.0.1', port: 70000, bytes: [] })`),
+      "print_escpos: argument 'port' must be an integer from 0 to 65535 (got 70000)",
+    );
+    assert.equal(
+      await rejection(`window.kovrinShell.invoke('discover_printers', { scanLan: 'no' })`),
+      `discover_printers: argument 'scanLan' must be a boolean (got "no")`,
+    );
+    assert.equal(await rejection(`window.kovrinShell.invoke('format_disk', {})`), "unknown command 'format_disk'");
+  });
+
+  test('discover_printers without the network scan answers with the three lists', async () => {
+    const result = await shell.session.evaluate(`window.kovrinShell.invoke('discover_printers', { scanLan: false })`);
+    assert.deepEqual(Object.keys(result), ['lan', 'system', 'serial']);
+    assert.deepEqual(result.lan, []);
+    assert.ok(Array.isArray(result.system) && Array.isArray(result.serial));
+    for (const port of result.serial) assert.match(port.kind, /^(usb|bluetooth|other)$/);
+  });
+
+  test('notifications are granted and sending one does not disturb the page', async () => {
+    assert.equal(await shell.session.evaluate('window.kovrinShell.notification.isPermissionGranted()'), true);
+    assert.equal(await shell.session.evaluate('window.kovrinShell.notification.requestPermission()'), 'granted');
+    await shell.session.evaluate(`window.kovrinShell.notification.send({ title: 'Sale synced', body: 'KES 1,250' })`);
+  });
+
+  test('closing the window hides it; the process and the page keep running', async () => {
+    await shell.session.evaluate('window.__beforeClose = 42');
+    assert.equal(await closeWindows(display.display, shell.child.pid), 1);
+    await eventually(async () => (await visibleWindows(display.display, shell.child.pid)) === 0, 10000, 'window hidden');
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.ok(shell.alive(), 'the shell exited on close');
+    // Same page, same state: nothing was reloaded.
+    assert.equal(await shell.session.evaluate('window.__beforeClose'), 42);
+  });
+});
+
+describe('start-up arguments', () => {
+  let display;
+  let tray;
+
+  before(async () => {
+    display = await startDisplay();
+    tray = await startTrayHost(display.display);
+  });
+
+  after(async () => {
+    await tray?.stop();
+    await display?.stop();
+  });
+
+  const cases = [
+    { args: ['--minimized'], visible: 0 },
+    { args: ['--Minimized'], visible: 1 },
+    { args: ['--minimized=yes'], visible: 1 },
+  ];
+  for (const { args, visible } of cases) {
+    test(`${args.join(' ')} starts with ${visible} visible window`, async () => {
+      const shell = await launchShell({ display: display.display, args });
+      try {
+        // The console loads either way; only the window differs.
+        await shell.session.waitFor(`typeof window.kovrinShell === 'object'`);
+        await new Promise((resolve) => setTimeout(resolve, 500));
+        assert.equal(await visibleWindows(display.display, shell.child.pid), visible);
+      } finally {
+        await shell.stop();
+      }
+    });
+  }
+});
+
+describe('shell on a desktop without a tray host', () => {
+  let display;
+  let shell;
+
+  before(async () => {
+    display = await startDisplay();
+    shell = await launchShell({ display: display.display });
+  });
+
+  after(async () => {
+    await shell?.stop();
+    await display?.stop();
+  });
+
+  test('closing the window leaves the process running instead of stranding the seller', async () => {
+    assert.equal(await visibleWindows(display.display, shell.child.pid), 1);
+    assert.equal(await closeWindows(display.display, shell.child.pid), 1);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.ok(shell.alive(), 'the shell exited on close');
+    assert.equal(await shell.session.evaluate('1 + 1'), 2);
+    assert.match(shell.log(), /no system tray/);
+  });
+});

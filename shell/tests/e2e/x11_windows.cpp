@@ -1,0 +1,97 @@
+// Test helper: lists or closes the top-level X11 windows of one process, the way a
+// window manager would see them. Usage:
+//   x11_windows visible PID   prints the number of viewable windows of PID
+//   x11_windows close PID     sends WM_DELETE_WINDOW to each viewable window of PID
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct DisplayClose {
+  void operator()(Display* display) const { XCloseDisplay(display); }
+};
+
+long windowPid(Display* display, Window window, Atom pidAtom) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  long pid = -1;
+  if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                         &after, &data) == Success &&
+      data != nullptr) {
+    if (type == XA_CARDINAL && format == 32 && count == 1) {
+      pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+    }
+    XFree(data);
+  }
+  return pid;
+}
+
+std::vector<Window> viewableWindowsOf(Display* display, long pid) {
+  const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+  Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  std::vector<Window> found;
+  if (!XQueryTree(display, root, &root, &parent, &children, &count)) {
+    return found;
+  }
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (windowPid(display, children[i], pidAtom) == pid &&
+        XGetWindowAttributes(display, children[i], &attributes) &&
+        attributes.map_state == IsViewable && attributes.c_class == InputOutput &&
+        attributes.width > 100 && attributes.height > 100) {
+      found.push_back(children[i]);
+    }
+  }
+  if (children != nullptr) {
+    XFree(children);
+  }
+  return found;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s visible|close PID\n", argv[0]);
+    return 2;
+  }
+  std::unique_ptr<Display, DisplayClose> display(XOpenDisplay(nullptr));
+  if (!display) {
+    std::fprintf(stderr, "cannot open display\n");
+    return 1;
+  }
+  const long pid = std::strtol(argv[2], nullptr, 10);
+  const std::vector<Window> windows = viewableWindowsOf(display.get(), pid);
+  if (std::strcmp(argv[1], "visible") == 0) {
+    std::printf("%zu\n", windows.size());
+    return 0;
+  }
+  if (std::strcmp(argv[1], "close") == 0) {
+    const Atom protocols = XInternAtom(display.get(), "WM_PROTOCOLS", False);
+    const Atom deleteWindow = XInternAtom(display.get(), "WM_DELETE_WINDOW", False);
+    for (Window window : windows) {
+      XEvent event{};
+      event.xclient.type = ClientMessage;
+      event.xclient.window = window;
+      event.xclient.message_type = protocols;
+      event.xclient.format = 32;
+      event.xclient.data.l[0] = static_cast<long>(deleteWindow);
+      event.xclient.data.l[1] = CurrentTime;
+      XSendEvent(display.get(), window, False, NoEventMask, &event);
+    }
+    XFlush(display.get());
+    std::printf("%zu\n", windows.size());
+    return 0;
+  }
+  std::fprintf(stderr, "unknown action %s\n", argv[1]);
+  return 2;
+}
