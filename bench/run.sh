@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Runs every benchmark and prints its figures (medians and ratios of this one run).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export BUILD_DIR=${BUILD_DIR:-build}
+echo "printer discovery"
+bench/lan_probe.sh
+echo
+KOVRIN_SHELL_BINARY="$BUILD_DIR/bin/kovrin" KOVRIN_X11_TOOL="$BUILD_DIR/shell/tests/x11_windows" \
+  node --experimental-websocket --no-warnings bench/shell_bench.mjs
