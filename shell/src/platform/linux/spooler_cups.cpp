@@ -16,40 +16,51 @@ std::string cupsErrorText() {
                        static_cast<long>(cupsLastError()));
 }
 
-// A RAW job on the local CUPS scheduler: the queue's filters leave the bytes untouched.
-class CupsSpoolerSession final : public SpoolerSession {
- public:
-  ~CupsSpoolerSession() override {
-    endDocument();
-    closePrinter();
-  }
-
-  Status openPrinter(const std::string& printerName) override {
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printerName.c_str(), nullptr);
-    if (dest == nullptr) {
-      if (cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE) {
-        return failure(formatOsError("The printer or class does not exist.",
-                                     static_cast<long>(IPP_STATUS_ERROR_NOT_FOUND)));
-      }
+// Asks the local scheduler about one queue, so that a name it does not know fails at
+// once. (Looking the name up as a destination would also browse the network for shared
+// printers, which is slow and not what "installed" means.)
+Status checkQueue(const std::string& printerName) {
+  for (const char* kind : {"printers", "classes"}) {
+    char uri[1024];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/%s/%s",
+                     kind, printerName.c_str());
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "printer-name");
+    ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    if (cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+      return success();
+    }
+    if (cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
       return failure(cupsErrorText());
     }
-    dest_.reset(dest);
+  }
+  return failure(cupsErrorText());
+}
+
+// A RAW job on the local CUPS scheduler: the queue's filters leave the bytes untouched.
+// The scheduler only takes a document as a whole, so the write step sends, finishes and
+// checks it; a job whose document did not arrive is cancelled rather than left waiting.
+class CupsSpoolerSession final : public SpoolerSession {
+ public:
+  ~CupsSpoolerSession() override { cancelJob(); }
+
+  Status openPrinter(const std::string& printerName) override {
+    if (auto known = checkQueue(printerName); !known) {
+      return known;
+    }
+    printerName_ = printerName;
     return success();
   }
 
   Status startDocument(const std::string& documentName, const std::string& /*dataType*/) override {
-    jobId_ = cupsCreateJob(CUPS_HTTP_DEFAULT, dest_->name, documentName.c_str(), 0, nullptr);
+    jobId_ =
+        cupsCreateJob(CUPS_HTTP_DEFAULT, printerName_.c_str(), documentName.c_str(), 0, nullptr);
     if (jobId_ == 0) {
       return failure(cupsErrorText());
     }
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, dest_->name, jobId_, documentName.c_str(),
-                          CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
-      std::string error = cupsErrorText();
-      cupsCancelJob2(CUPS_HTTP_DEFAULT, dest_->name, jobId_, 0);
-      jobId_ = 0;
-      return failure(error);
-    }
-    documentOpen_ = true;
+    documentName_ = documentName;
     return success();
   }
 
@@ -58,40 +69,44 @@ class CupsSpoolerSession final : public SpoolerSession {
 
   SpoolerWriteOutcome write(std::span<const std::uint8_t> bytes) override {
     if (bytes.empty()) {
+      // The scheduler refuses an empty document; with nothing to print the job goes.
+      cancelJob();
       return {};
+    }
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, printerName_.c_str(), jobId_, documentName_.c_str(),
+                          CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
+      return {0, cupsErrorText()};
     }
     if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, reinterpret_cast<const char*>(bytes.data()),
                              bytes.size()) != HTTP_STATUS_CONTINUE) {
-      writeFailed_ = true;
+      std::string error = cupsErrorText();
+      cupsFinishDocument(CUPS_HTTP_DEFAULT, printerName_.c_str());
+      return {0, error};
+    }
+    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, printerName_.c_str()) >
+        IPP_STATUS_OK_EVENTS_COMPLETE) {
       return {0, cupsErrorText()};
     }
+    jobId_ = 0;  // accepted: the scheduler owns it now
     return {bytes.size(), std::nullopt};
   }
 
   void endPage() noexcept override {}
+  // Half a receipt is worse than none: a job whose document was not accepted is dropped.
+  void endDocument() noexcept override { cancelJob(); }
+  void closePrinter() noexcept override {}
 
-  void endDocument() noexcept override {
-    if (!documentOpen_) {
-      return;
-    }
-    documentOpen_ = false;
-    cupsFinishDocument(CUPS_HTTP_DEFAULT, dest_->name);
-    // Half a receipt is worse than none: a job whose data did not all arrive is dropped.
-    if (writeFailed_ && jobId_ != 0) {
-      cupsCancelJob2(CUPS_HTTP_DEFAULT, dest_->name, jobId_, 0);
+ private:
+  void cancelJob() noexcept {
+    if (jobId_ != 0) {
+      cupsCancelJob2(CUPS_HTTP_DEFAULT, printerName_.c_str(), jobId_, 0);
+      jobId_ = 0;
     }
   }
 
-  void closePrinter() noexcept override { dest_.reset(); }
-
- private:
-  struct DestFree {
-    void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
-  };
-  std::unique_ptr<cups_dest_t, DestFree> dest_;
+  std::string printerName_;
+  std::string documentName_;
   int jobId_ = 0;
-  bool documentOpen_ = false;
-  bool writeFailed_ = false;
 };
 
 std::string attributeText(ipp_attribute_t* attribute) {

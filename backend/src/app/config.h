@@ -1,0 +1,48 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace kovrin::backend {
+
+// How the simulated outside services answer; switchable at run time for demos and tests.
+enum class SimulatedOutcome { Succeed, Fail, Timeout };
+
+struct Config {
+  std::string host = "127.0.0.1";
+  int port = 8787;           // 0: any free port (printed at start)
+  std::string databasePath;  // empty: a temporary file removed at exit
+  bool demo = false;
+  int seedLarge = 0;  // N products and 2N orders for benchmarks
+
+  // Signing key of the session tokens. Empty: read from KOVRIN_JWT_SECRET, else made once
+  // and kept in the database.
+  std::string jwtSecret;
+  std::chrono::seconds tokenLifetime{7 * 24 * 3600};
+  // PBKDF2 rounds for stored passwords; tests lower it to stay quick.
+  int passwordIterations = 210000;
+
+  std::vector<std::string> corsOrigins = {"kovrin://app", "http://127.0.0.1:4173",
+                                          "http://localhost:4173", "http://127.0.0.1:5173",
+                                          "http://localhost:5173"};
+  std::size_t bodyLimit = 16 * 1024 * 1024;
+
+  // Where links in e-mails and answers point: the console (invitations) and this
+  // server (card payment page, receipt links).
+  std::string consoleUrl = "http://127.0.0.1:4173";
+  std::string publicUrl;  // default http://<host>:<port>
+
+  std::chrono::milliseconds etimsDelay{1500};
+  std::chrono::milliseconds mpesaDelay{4000};
+  SimulatedOutcome etimsOutcome = SimulatedOutcome::Succeed;
+  SimulatedOutcome mpesaOutcome = SimulatedOutcome::Succeed;
+};
+
+// Parses the command line; throws std::invalid_argument with a message naming the
+// option and the value that is wrong.
+Config parseConfig(int argc, char** argv);
+std::string usage();
+
+}  // namespace kovrin::backend

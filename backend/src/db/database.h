@@ -1,0 +1,132 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace kovrin::backend {
+
+// A prepared statement, reset for reuse when it goes back to the cache. Values are
+// always bound, never spliced into the SQL text.
+class Statement {
+ public:
+  explicit Statement(sqlite3_stmt* handle) : handle_(handle) {}
+
+  Statement& bind(int index, std::string_view text);
+  Statement& bind(int index, const char* text) { return bind(index, std::string_view(text)); }
+  Statement& bind(int index, const std::string& text) {
+    return bind(index, std::string_view(text));
+  }
+  Statement& bind(int index, std::int64_t value);
+  Statement& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
+  Statement& bind(int index, double value);
+  Statement& bind(int index, std::nullopt_t);
+  Statement& bind(int index, const std::optional<std::string>& text);
+
+  // Advances to the next row; false when there is none left. Throws on errors.
+  bool step();
+  // Runs a statement that returns no rows.
+  void run();
+
+  std::string text(int column) const;
+  std::optional<std::string> optionalText(int column) const;
+  std::int64_t integer(int column) const;
+  double real(int column) const;
+  bool isNull(int column) const;
+
+  void reset();
+
+ private:
+  sqlite3_stmt* handle_;
+};
+
+// The backend's one SQLite connection. Every use goes through read() or write(), which
+// hold the connection's lock, so statements never interleave; write() wraps its work in
+// one transaction that commits when the work returns and rolls back when it throws.
+class Database {
+ public:
+  explicit Database(const std::string& path);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // Access to the connection inside read() / write().
+  class Session {
+   public:
+    // The cached statement for this SQL text, reset and ready to bind. One use at a time
+    // per SQL text: finish reading its rows before preparing the same text again.
+    Statement prepare(const std::string& sql);
+    void exec(const std::string& sql);
+    std::int64_t changes() const;
+
+   private:
+    friend class Database;
+    explicit Session(Database& db) : db_(db) {}
+    Database& db_;
+  };
+
+  template <typename Work>
+  auto read(Work&& work) {
+    std::lock_guard lock(mutex_);
+    Session session(*this);
+    return work(session);
+  }
+
+  // A write() inside another write() joins the outer transaction.
+  template <typename Work>
+  auto write(Work&& work) {
+    std::lock_guard lock(mutex_);
+    Session session(*this);
+    if (inTransaction_) {
+      return work(session);
+    }
+    session.exec("BEGIN IMMEDIATE");
+    inTransaction_ = true;
+    try {
+      if constexpr (std::is_void_v<decltype(work(session))>) {
+        work(session);
+        commit(session);
+      } else {
+        auto result = work(session);
+        commit(session);
+        return result;
+      }
+    } catch (...) {
+      inTransaction_ = false;
+      afterCommit_.clear();
+      session.exec("ROLLBACK");
+      throw;
+    }
+  }
+
+  // Work to do once the current write transaction has committed (announcing changes to
+  // listeners, starting follow-up work). Dropped if the transaction rolls back. Only
+  // valid inside write().
+  void afterCommit(std::function<void()> action) { afterCommit_.push_back(std::move(action)); }
+
+ private:
+  void commit(Session& session);
+
+  sqlite3* handle_ = nullptr;
+  std::recursive_mutex mutex_;
+  std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
+  std::vector<std::function<void()>> afterCommit_;
+  bool inTransaction_ = false;
+};
+
+// A failure of the database itself (not of a request): the server answers 500.
+class DatabaseError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace kovrin::backend

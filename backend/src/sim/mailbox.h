@@ -1,0 +1,35 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "store/documents.h"
+
+namespace kovrin::backend {
+
+// Where the e-mails and WhatsApp messages of this development server go instead of the
+// outside world: each one is logged and kept for /dev/mailbox.
+class Mailbox {
+ public:
+  struct Message {
+    std::string id;
+    std::string channel;  // "email" or "whatsapp"
+    std::string to;
+    std::string subject;
+    std::string body;
+    std::string code;  // the one-time code in it, if any
+    std::string sentAt;
+  };
+
+  void send(Message message);
+  // Newest first; only those to `to` when it is not empty.
+  std::vector<Message> messages(const std::string& to = {}) const;
+  static Json toJson(const Message& message);
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Message> messages_;
+};
+
+}  // namespace kovrin::backend
