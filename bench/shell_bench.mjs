@@ -90,6 +90,9 @@ try {
 
   const shell = await launchShell({ display: display.display });
   try {
+    // The start-up screen's spinner keeps the page repainting; a till at rest does not.
+    const busy = await receiptRoundTrips(shell, 30);
+    await shell.session.evaluate(`document.body.replaceChildren()`);
     const trips = await receiptRoundTrips(shell, 30);
     // Idle: nothing asked of the shell for a few seconds.
     await new Promise((resolve) => setTimeout(resolve, 5000));
@@ -97,7 +100,8 @@ try {
     const webKiB = descendants(shell.child.pid).reduce((sum, pid) => sum + residentKiB(pid), 0);
 
     console.log('shell benchmark (one run, this machine)');
-    console.log(`  4 KiB receipt, bridge call to last byte: median ${fmt(trips.bridge)} over 30 calls`);
+    console.log(`  4 KiB receipt, bridge call to last byte: median ${fmt(trips.bridge)} over 30 calls (page at rest)`);
+    console.log(`    while the start-up spinner animates: median ${fmt(busy.bridge)}; ratio to rest ${(busy.bridge / trips.bridge).toFixed(1)}`);
     console.log(`    DevTools round trip alone: median ${fmt(trips.devtools)}; receipt / round trip = ${(trips.bridge / trips.devtools).toFixed(2)}`);
     console.log(`  cold start to first contentful paint: median ${fmt(median(starts))} over 5 starts (${starts.map((s) => s.toFixed(0)).join(', ')})`);
     console.log(`  idle resident memory: shell ${(shellKiB / 1024).toFixed(1)} MiB, web processes ${(webKiB / 1024).toFixed(1)} MiB, total ${((shellKiB + webKiB) / 1024).toFixed(1)} MiB`);
