@@ -1,12 +1,18 @@
 #include "app/routes.h"
-#include "commerce/sales.h"
+#include "commerce/order_numbers.h"
+#include "sim/etims.h"
 
 namespace kovrin::backend {
 
-void createCommerceTables(Session&) {}
-void registerCommerceRoutes(Api&, Services&) {}
-Json recordOrder(Services&, Session&, const std::string&, Json, OrderSource, bool) {
-  throw HttpError(501, "not available");
+void createCommerceTables(Session& session) {
+  createOrderNumberTable(session);
+  createEtimsTables(session);
+}
+
+void registerCommerceRoutes(Api& api, Services& services) {
+  (void)api;
+  registerEtimsPages(api.server(), services);
+  resumeFiscalisation(services);
 }
 
 }  // namespace kovrin::backend

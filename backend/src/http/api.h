@@ -96,6 +96,8 @@ class Api {
   std::optional<Identity> authenticateToken(const std::string& token) const;
 
   const std::string& prefix() const { return prefix_; }
+  // The server itself, for the few routes that live outside the prefix (development pages).
+  httplib::Server& server() const { return server_; }
 
  private:
   enum class Verb { Get, Post, Put, Patch, Delete };
