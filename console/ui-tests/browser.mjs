@@ -1,0 +1,70 @@
+// Shared set-up for the browser tests: Debian's Chromium, loopback only.
+/* global document, HTMLInputElement -- page.evaluate callbacks run in the browser */
+import process from 'node:process';
+import { URL } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const CHROMIUM_ARGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--no-first-run',
+  '--disable-sync',
+];
+
+export function galleryUrl() {
+  const url = process.env.KOVRIN_GALLERY_URL;
+  if (url === undefined || url === '') {
+    throw new Error('KOVRIN_GALLERY_URL is not set: run these tests with `npm run test:ui`.');
+  }
+  return url;
+}
+
+export function launchChromium() {
+  return chromium.launch({
+    executablePath: process.env.KOVRIN_CHROMIUM ?? '/usr/bin/chromium',
+    args: CHROMIUM_ARGS,
+  });
+}
+
+/**
+ * A fresh page on the gallery, scrolled to one section. Requests leaving loopback are
+ * refused, so a stray font or image URL fails the test instead of reaching the network.
+ */
+export async function openGallery(browser, { section, width = 1280, height = 800 } = {}) {
+  const context = await browser.newContext({
+    viewport: { width, height },
+    reducedMotion: 'reduce',
+  });
+  await context.route('**/*', (route) => {
+    const { hostname } = new URL(route.request().url());
+    return hostname === '127.0.0.1' ? route.continue() : route.abort();
+  });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error));
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(new Error(message.text()));
+  });
+  await page.goto(section === undefined ? galleryUrl() : `${galleryUrl()}#${section}`);
+  await page.locator('#root main').waitFor();
+  if (section !== undefined) await page.locator(`#${section}`).scrollIntoViewIfNeeded();
+  return { context, page, errors };
+}
+
+/** Describes the focused element, for assertions that name what has focus. */
+export function focused(page) {
+  return page.evaluate(() => {
+    const element = document.activeElement;
+    if (element === null) return null;
+    return {
+      tag: element.tagName.toLowerCase(),
+      label: element.getAttribute('aria-label'),
+      text: element.textContent?.trim() ?? '',
+      value: element instanceof HTMLInputElement ? element.value : null,
+      rowIndex: element.getAttribute('aria-rowindex'),
+    };
+  });
+}
