@@ -45,6 +45,18 @@ if ((vitest_status != 0 && v_fail == 0)); then v_fail=1; fi
 count vitest "$v_pass" "$v_fail"
 rm -f "$vitest_json"
 
+note "Console components in Chromium"
+ui_log=$(mktemp)
+(cd console && npm run --silent test:ui) 2>&1 | tee "$ui_log"
+ui_status=${PIPESTATUS[0]}
+ui_pass=$(grep -E '^# pass [0-9]+' "$ui_log" | tail -1 | awk '{print $3}')
+ui_fail=$(grep -E '^# fail [0-9]+' "$ui_log" | tail -1 | awk '{print $3}')
+ui_pass=${ui_pass:-0}
+ui_fail=${ui_fail:-0}
+if ((ui_status != 0 && ui_fail == 0)); then ui_fail=1; fi
+count ui "$ui_pass" "$ui_fail"
+rm -f "$ui_log"
+
 note "Console type check and lint"
 if (cd console && npm run --silent typecheck && npm run --silent lint); then count lint 1 0; else count lint 0 1; fi
 

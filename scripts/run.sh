@@ -1,18 +1,53 @@
 #!/usr/bin/env bash
-# Starts the product for a person to use: the desktop shell with the packaged console.
-# Without a display the console is served to a browser on loopback instead.
+# Starts the product for a person to use: the local backend with the demo shop, then
+# the desktop shell with the packaged console pointed at it. Without a display the
+# console is served to a browser on loopback instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
+BACKEND_PORT=${KOVRIN_BACKEND_PORT:-8787}
+DATA_DIR=${KOVRIN_DATA_DIR:-$BUILD_DIR/run}
+mkdir -p "$DATA_DIR"
+
+children=()
+cleanup() {
+  for pid in "${children[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT INT TERM
+
+# The backend keeps its data between runs in $DATA_DIR; delete it for a fresh demo shop.
+backend_log="$DATA_DIR/backend.log"
+"$BUILD_DIR/bin/kovrin-backend" --port "$BACKEND_PORT" --db "$DATA_DIR/kovrin-dev.db" --demo \
+  >"$backend_log" 2>&1 &
+children+=($!)
+for _ in $(seq 1 100); do
+  grep -q "listening on" "$backend_log" 2>/dev/null && break
+  if ! kill -0 "${children[0]}" 2>/dev/null; then
+    echo "[run] the backend did not start:" >&2
+    cat "$backend_log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+echo "[run] local backend: http://127.0.0.1:$BACKEND_PORT/api/v1 (log: $backend_log)"
+echo "[run] development mailbox (sign-in codes): http://127.0.0.1:$BACKEND_PORT/dev/mailbox.html"
+# The demo shop's sign-in details, as the backend printed them.
+sed -n '/demo/,/^$/p' "$backend_log" | grep -v "listening on" || true
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   echo "[run] no display here: serving the console to a browser instead"
   echo "[run] open http://127.0.0.1:4173/ (Ctrl+C stops it)"
-  cd console && exec npx vite preview --host 127.0.0.1 --port 4173 --strictPort
+  (cd console && npx vite preview --host 127.0.0.1 --port 4173 --strictPort) &
+  children+=($!)
+  wait "${children[-1]}"
+  exit 0
 fi
 
 # Chromium refuses to start its sandbox as root; a till never runs as root, but
 # development containers do.
 if [[ $(id -u) -eq 0 ]]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 echo "[run] starting the Kovrin shell"
-exec "$BUILD_DIR/bin/kovrin" "$@"
+"$BUILD_DIR/bin/kovrin" --backend-url "http://127.0.0.1:$BACKEND_PORT/api/v1" "$@" &
+children+=($!)
+wait "${children[-1]}"
