@@ -18,14 +18,29 @@ export function buildTimeApiBaseUrl(): string {
   return nonEmptyString(import.meta.env.VITE_API_BASE_URL) ?? DEFAULT_API_BASE_URL;
 }
 
-function runtimeApiBaseUrl(): string | null {
+function runtimeSetting(name: string): string | null {
   if (typeof window === 'undefined') return null;
   const config = window.kovrinConfig;
   if (typeof config !== 'object' || config === null) return null;
-  return nonEmptyString((config as { apiBaseUrl?: unknown }).apiBaseUrl);
+  return nonEmptyString((config as Record<string, unknown>)[name]);
 }
 
 /** The back office API address: the shell's setting when it gave one, else the build's. */
 export function getApiBaseUrl(): string {
-  return runtimeApiBaseUrl() ?? buildTimeApiBaseUrl();
+  return runtimeSetting('apiBaseUrl') ?? buildTimeApiBaseUrl();
+}
+
+/** Where receipt links point unless the build or the shell says otherwise. */
+export const DEFAULT_RECEIPT_LINK_BASE = 'http://127.0.0.1:8787/r/';
+
+/**
+ * The base of a sale's receipt link (the sale's client id is appended): the shell's
+ * `receiptLinkBase`, else VITE_RECEIPT_LINK_BASE, else the local back office.
+ */
+export function getReceiptLinkBase(): string {
+  const base =
+    runtimeSetting('receiptLinkBase') ??
+    nonEmptyString(import.meta.env.VITE_RECEIPT_LINK_BASE) ??
+    DEFAULT_RECEIPT_LINK_BASE;
+  return base.endsWith('/') ? base : `${base}/`;
 }

@@ -1,0 +1,122 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useFakeClock } from '../testing/fakeClock';
+import { createMemoryKeyValueStore } from '../testing/memoryStores';
+import type { OfflineOrderInput } from './offlineOrder';
+
+type Orders = typeof import('./offlineOrder');
+type Outbox = typeof import('./outbox');
+type Tables = typeof import('../tables/syncTables');
+
+let orders: Orders;
+let outbox: Outbox;
+let tables: Tables;
+
+beforeEach(async () => {
+  vi.resetModules();
+  (await import('../storage/syncStorage')).setSyncKeyValueStore(createMemoryKeyValueStore());
+  orders = await import('./offlineOrder');
+  outbox = await import('./outbox');
+  tables = await import('../tables/syncTables');
+  useFakeClock(Date.parse('2025-03-04T09:00:00.000Z'));
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+const counterSale: OfflineOrderInput = {
+  sellerId: 'seller-1',
+  items: [
+    { title: 'Maize flour 2kg', price: 33.333, quantity: 1, product_id: 'p1' },
+    { title: 'Sugar 1kg', price: 33.333, quantity: 1 },
+    { title: 'Salt 500g', price: 33.333, quantity: 1, variant_name: 'Coarse' },
+  ],
+};
+
+describe('createOfflineOrder', () => {
+  it('rounds 3 × 33.333 to an item subtotal and an order total of 100', async () => {
+    const result = await orders.createOfflineOrder({
+      sellerId: 'seller-1',
+      items: [{ title: 'Maize flour 2kg', price: 33.333, quantity: 3 }],
+    });
+    const row = tables.readTable('orders')[0];
+
+    expect(result.total).toBe(100);
+    expect(row).toMatchObject({ subtotal: 100, total: 100, item_count: 3 });
+    expect(row?.items).toEqual([expect.objectContaining({ price: 33.333, subtotal: 100 })]);
+  });
+
+  it('fills a walk-in cash sale the way the order screens and the backend expect', async () => {
+    const result = await orders.createOfflineOrder(counterSale);
+    const [entry] = outbox.outboxSnapshot();
+
+    expect(entry).toMatchObject({ id: result.clientUuid, table: 'orders', op: 'upsert' });
+    expect(entry?.row).toMatchObject({
+      _id: result.orderId,
+      client_uuid: result.clientUuid,
+      order_number: `OFF-${result.clientUuid.slice(0, 6).toUpperCase()}`,
+      shipping_address: { full_name: 'Walk-in customer', email: '', phone: '', country: 'Kenya' },
+      payment: { status: 'paid', method: 'cash', paid_at: '2025-03-04T09:00:00.000Z' },
+      status: 'delivered',
+      fulfillment_status: 'fulfilled',
+      etims_sync_status: 'pending',
+      source: 'app',
+      platform: 'pos-offline',
+      currency: 'KES',
+      discount_type: 'amount',
+      created_at: '2025-03-04T09:00:00.000Z',
+    });
+    expect(entry?.row).not.toHaveProperty('location_id');
+    expect(result.receiptUrl).toBe(`http://127.0.0.1:8787/r/${result.clientUuid}`);
+    expect(result.savedToDisk).toBe(true);
+  });
+
+  it('subtracts the discount and adds shipping and the service fee', async () => {
+    await orders.createOfflineOrder({
+      ...counterSale,
+      items: [{ title: 'Cooking oil 1L', price: 310, quantity: 2, discount: 10.005 }],
+      discountAmount: 20,
+      discountType: 'percentage',
+      discountValue: 3.2258,
+      shippingAmount: 150,
+      serviceFeeAmount: 9.3,
+      serviceFeeRate: 0.015,
+      paymentMethod: 'mpesa',
+      customer: { name: 'Amina Wanjiru', phone: '0712345678' },
+      locationId: 'loc-1',
+    });
+    expect(tables.readTable('orders')[0]).toMatchObject({
+      subtotal: 620,
+      total: 759.3,
+      discount_value: 3.23,
+      service_fee_rate: 0.015,
+      location_id: 'loc-1',
+      location_name: '',
+      payment: { method: 'mpesa' },
+      shipping_address: { full_name: 'Amina Wanjiru', phone: '0712345678' },
+    });
+  });
+
+  it('sets no service fee rate when there is no service fee', async () => {
+    await orders.createOfflineOrder({ ...counterSale, serviceFeeRate: 0.015 });
+    expect(tables.readTable('orders')[0]).toMatchObject({ service_fee: 0, service_fee_rate: 0 });
+  });
+
+  it('gives two sales within one span of 36³ ms one order number but their own ids', async () => {
+    const first = await orders.createOfflineOrder(counterSale);
+    vi.advanceTimersByTime(1000);
+    const second = await orders.createOfflineOrder(counterSale);
+
+    expect(second.orderNumber).toBe(first.orderNumber);
+    expect(second.orderId).not.toBe(first.orderId);
+    expect(second.clientUuid).not.toBe(first.clientUuid);
+    expect(outbox.outboxSize()).toBe(2);
+  });
+
+  it('refuses a sale without items and queues nothing', async () => {
+    await expect(orders.createOfflineOrder({ ...counterSale, items: [] })).rejects.toThrow(
+      'offline order needs at least one item',
+    );
+    expect(outbox.outboxSize()).toBe(0);
+  });
+});

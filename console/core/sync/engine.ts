@@ -1,0 +1,503 @@
+/**
+ * The sync engine: keeps the sync tables close to the backend and empties the outbox
+ * into it while a seller is signed in. It pulls changed rows page by page, pushes queued
+ * changes in batches, listens to the change-event stream and pulls every minute.
+ *
+ * Every piece of asynchronous work notes the session epoch when it starts and abandons
+ * itself, touching neither status nor data, once a stop has moved the epoch on: nothing
+ * of an ended session reaches the tables of the next one.
+ */
+import { isRecord, nonEmptyText } from '../json';
+import { notify as systemNotify } from '../notifications/notify';
+import {
+  hydrateOutbox,
+  markFailed,
+  nextBatch,
+  outboxSize,
+  releaseSuperseded,
+  removeByIds,
+  subscribeOutbox,
+  type BatchEntry,
+} from '../outbox/outbox';
+import {
+  cancelInterval,
+  cancelTimer,
+  startInterval,
+  startTimer,
+  type IntervalId,
+  type TimerId,
+} from '../platform/clock';
+import {
+  httpFetch,
+  nativeEventSource,
+  type FetchFn,
+  type OpenEventSource,
+} from '../platform/network';
+import {
+  ensureForcedOfflineHydrated,
+  isForcedOffline,
+  subscribeForcedOffline,
+} from '../storage/forcedOffline';
+import { getTableStore, hydrateAll, isSyncTable, SYNC_TABLES } from '../tables/syncTables';
+import { createEventStream, type EventStream } from './eventStream';
+import {
+  parsePushResults,
+  planPushResults,
+  salesSyncedText,
+  type PushPlan,
+  type PushResult,
+} from './pushResults';
+import { readSyncMeta, removeSyncMeta, writeSyncMeta } from './syncMeta';
+import { failureText, SyncFailure, syncRequest, type SyncRequestDeps } from './syncRequest';
+import { publishSyncStatus } from './syncStatus';
+
+export {
+  ensureForcedOfflineHydrated,
+  isForcedOffline,
+  setForcedOffline,
+  subscribeForcedOffline,
+} from '../storage/forcedOffline';
+export { getSyncStatus, subscribeSyncStatus, type SyncStatus } from './syncStatus';
+
+export const REQUEST_TIMEOUT_MS = 20_000;
+export const PUSH_BATCH_SIZE = 25;
+export const PERIODIC_PULL_MS = 60_000;
+export const PUSH_RETRY_FIRST_MS = 2_000;
+export const PUSH_RETRY_MAX_MS = 300_000;
+export const MAX_PULL_PAGES = 100;
+
+export interface SyncOptions {
+  getToken: () => Promise<string | null>;
+  getBaseURL: () => string;
+  /** The network; the web view's `fetch` unless given. */
+  fetch?: FetchFn;
+  /** Opens event-source connections; the web view's unless given, null for the streamed GET. */
+  openEventSource?: OpenEventSource | null;
+  /** Raises a system notification. */
+  notify?: (title: string, body: string) => void;
+}
+
+interface Session {
+  readonly epoch: number;
+  readonly getToken: () => Promise<string | null>;
+  readonly getBaseURL: () => string;
+  readonly fetch: FetchFn;
+  readonly notify: (title: string, body: string) => void;
+  readonly stream: EventStream;
+}
+
+let epoch = 0;
+let session: Session | null = null;
+const inFlight = new Set<AbortController>();
+const tracked = new Set<Promise<void>>();
+let runningPull: number | null = null;
+let pullAgain = false;
+let runningPush: number | null = null;
+let pushAgain = false;
+let pushTimer: TimerId | null = null;
+let retryDelay = PUSH_RETRY_FIRST_MS;
+let periodicPull: IntervalId | null = null;
+let unsubscribeOutbox: (() => void) | null = null;
+let unsubscribeForcedOffline: (() => void) | null = null;
+// A pull that stopped at the page limit goes on from here instead of starting over.
+let resumePull: { since: string; cursor: string } | null = null;
+// Set while the engine itself changes the outbox, whose listener must not then bypass
+// the push back-off by scheduling an immediate push.
+let changingOutbox = false;
+
+function track(work: Promise<void>): Promise<void> {
+  tracked.add(work);
+  const forget = () => {
+    tracked.delete(work);
+  };
+  work.then(forget, forget);
+  return work;
+}
+
+function requestDeps(live: Session): SyncRequestDeps {
+  return { fetch: live.fetch, getToken: live.getToken, inFlight, timeoutMs: REQUEST_TIMEOUT_MS };
+}
+
+function current(mine: number): Session | null {
+  return session?.epoch === mine && epoch === mine ? session : null;
+}
+
+// ---------------------------------------------------------------------------- pull
+
+/** One pull; nothing when the engine is not started or forced offline is on. */
+export function pull(): Promise<void> {
+  if (session === null || isForcedOffline()) return Promise.resolve();
+  if (runningPull === epoch) {
+    pullAgain = true;
+    return Promise.resolve();
+  }
+  return track(runPull(session));
+}
+
+async function runPull(live: Session): Promise<void> {
+  const mine = live.epoch;
+  runningPull = mine;
+  publishSyncStatus({ syncing: true, lastError: null });
+  try {
+    const meta = await readSyncMeta();
+    if (current(mine) === null) return;
+    const resume = resumePull;
+    resumePull = null;
+    const since = resume?.since ?? meta.lastPulledAt ?? '';
+    let cursor = resume?.cursor ?? '';
+    let serverTime: string | null = null;
+    let complete = false;
+
+    for (let page = 0; page < MAX_PULL_PAGES; page += 1) {
+      const query = new URLSearchParams();
+      if (since !== '') query.set('since', since);
+      if (cursor !== '') query.set('cursor', cursor);
+      const search = query.toString();
+      const url = `${live.getBaseURL()}/sync/pull${search === '' ? '' : `?${search}`}`;
+      const answer = await syncRequest(requestDeps(live), url, { method: 'GET' });
+      if (current(mine) === null) return;
+      if (answer.status === 401) {
+        publishSyncStatus({ online: true, syncing: false, lastError: 'unauthorized' });
+        return;
+      }
+      if (answer.status < 200 || answer.status >= 300) {
+        throw new SyncFailure(`pull HTTP ${answer.status}`);
+      }
+      const body = answer.body;
+      if (!isRecord(body)) throw new SyncFailure('unreadable answer from the backend');
+      const time = nonEmptyText(body.server_time);
+      if (time !== null) serverTime = time;
+      if (isRecord(body.changes)) {
+        for (const [table, rows] of Object.entries(body.changes)) {
+          // Rows of a table this console does not keep have nowhere to go.
+          if (isSyncTable(table) && Array.isArray(rows)) getTableStore(table).applyRows(rows);
+        }
+      }
+      const next = nonEmptyText(body.next_cursor);
+      if (body.has_more !== true || next === null) {
+        complete = true;
+        break;
+      }
+      cursor = next;
+    }
+
+    if (!complete) {
+      // Stopped at the page limit with more to come. Recording the server time now would
+      // skip the rows of the remaining pages for good, so go on from the cursor instead.
+      resumePull = { since, cursor };
+      pullAgain = true;
+      return;
+    }
+    if (serverTime !== null) {
+      await writeSyncMeta({ lastPulledAt: serverTime });
+      if (current(mine) === null) return;
+      publishSyncStatus({ lastPulledAt: serverTime });
+    }
+    publishSyncStatus({ online: true, syncing: false, lastError: null });
+    if (outboxSize() > 0) schedulePush(0);
+  } catch (error) {
+    if (current(mine) === null) return;
+    publishSyncStatus({
+      syncing: false,
+      online: false,
+      lastError: failureText(error, 'pull failed'),
+    });
+  } finally {
+    if (runningPull === mine) runningPull = null;
+    if (current(mine) !== null && pullAgain) {
+      pullAgain = false;
+      void pull();
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------- push
+
+function schedulePush(delayMs: number): void {
+  if (pushTimer !== null) return; // A waiting back-off is not shortened.
+  pushTimer = startTimer(delayMs, () => {
+    pushTimer = null;
+    void drain();
+  });
+}
+
+/** One push pass; nothing when the engine is not started or forced offline is on. */
+export function drain(): Promise<void> {
+  if (session === null || isForcedOffline()) return Promise.resolve();
+  if (runningPush === epoch) {
+    pushAgain = true;
+    return Promise.resolve();
+  }
+  return track(runPush(session));
+}
+
+function applyServerRows(plan: PushPlan): void {
+  for (const { entry, row, replacesLocalId } of plan.serverRows) {
+    const table = getTableStore(entry.table);
+    // An offline sale gets the backend's own id: drop the local row so only one is left.
+    if (replacesLocalId !== null) table.applyLocal('delete', { _id: replacesLocalId });
+    table.applyRows([row]);
+  }
+}
+
+async function sendBatch(live: Session, batch: readonly BatchEntry[]) {
+  return syncRequest(requestDeps(live), `${live.getBaseURL()}/sync/push`, {
+    method: 'POST',
+    body: JSON.stringify({
+      mutations: batch.map(({ id, table, op, row, client_time }) => ({
+        id,
+        table,
+        op,
+        row,
+        client_time,
+      })),
+    }),
+  });
+}
+
+async function runPush(live: Session): Promise<void> {
+  const mine = live.epoch;
+  const batch = nextBatch(PUSH_BATCH_SIZE);
+  if (batch.length === 0) {
+    retryDelay = PUSH_RETRY_FIRST_MS;
+    return;
+  }
+  runningPush = mine;
+  publishSyncStatus({ syncing: true });
+  try {
+    let results: PushResult[];
+    try {
+      const answer = await sendBatch(live, batch);
+      if (current(mine) === null) return;
+      if (answer.status === 401) {
+        publishSyncStatus({ syncing: false, lastError: 'unauthorized' });
+        return;
+      }
+      if (answer.status < 200 || answer.status >= 300) {
+        throw new SyncFailure(`push HTTP ${answer.status}`);
+      }
+      const parsed = parsePushResults(answer.body);
+      if (parsed === null) throw new SyncFailure('unreadable answer from the backend');
+      results = parsed;
+    } catch (error) {
+      if (current(mine) === null) return;
+      const text = failureText(error, 'push failed');
+      changingOutbox = true;
+      const superseded = await releaseSuperseded(batch);
+      await markFailed(
+        batch.map((entry) => entry.id).filter((id) => !superseded.has(id)),
+        text,
+      );
+      if (current(mine) === null) return;
+      retryDelay = Math.min(retryDelay * 2, PUSH_RETRY_MAX_MS);
+      publishSyncStatus({ online: false, lastError: text, pending: outboxSize() });
+      schedulePush(retryDelay);
+      return;
+    }
+
+    changingOutbox = true;
+    const superseded = await releaseSuperseded(batch);
+    if (current(mine) === null) return;
+    const plan = planPushResults(batch, results, superseded);
+    applyServerRows(plan);
+    if (plan.salesAccepted > 0) {
+      live.notify('Offline sales synced', salesSyncedText(plan.salesAccepted));
+    }
+    await removeByIds(plan.remove);
+    if (current(mine) === null) return;
+    await markFailed(plan.keep, plan.errorText ?? 'error');
+    if (current(mine) === null) return;
+
+    if (plan.remove.length > 0) retryDelay = PUSH_RETRY_FIRST_MS;
+    publishSyncStatus({
+      pending: outboxSize(),
+      online: true,
+      lastError: plan.keep.length > 0 ? plan.errorText : null,
+    });
+    if (outboxSize() > 0) {
+      const next = plan.remove.length > 0 ? 0 : retryDelay;
+      retryDelay = Math.min(retryDelay * 2, PUSH_RETRY_MAX_MS);
+      schedulePush(next);
+    }
+  } finally {
+    changingOutbox = false;
+    if (runningPush === mine) runningPush = null;
+    if (current(mine) !== null) {
+      publishSyncStatus({ syncing: false });
+      if (pushAgain) {
+        pushAgain = false;
+        schedulePush(0);
+      }
+    }
+  }
+}
+
+/**
+ * Waits for a push pass that is running, then runs one more: what sign-out uses to give
+ * queued sales their last chance to reach the backend.
+ */
+export async function pushPending(): Promise<void> {
+  while (runningPush === epoch && session !== null) {
+    await Promise.allSettled([...tracked]);
+  }
+  await drain();
+}
+
+// -------------------------------------------------------------------- start / stop
+
+function startPeriodicPull(): void {
+  if (periodicPull !== null) return;
+  periodicPull = startInterval(PERIODIC_PULL_MS, () => {
+    void pull();
+  });
+}
+
+function stopPeriodicPull(): void {
+  cancelInterval(periodicPull);
+  periodicPull = null;
+}
+
+/** After the first pull of a start (or of going back online): push, stream, minute pull. */
+function goLive(mine: number): void {
+  const live = current(mine);
+  if (live === null || isForcedOffline()) return;
+  schedulePush(0);
+  void live.stream.open();
+  startPeriodicPull();
+}
+
+function onForcedOfflineChange(on: boolean, mine: number): void {
+  const live = current(mine);
+  if (live === null) return;
+  if (on) {
+    publishSyncStatus({ forcedOffline: true, online: false, lastError: null });
+    live.stream.stop();
+    stopPeriodicPull();
+    return;
+  }
+  publishSyncStatus({ forcedOffline: false, online: true, lastError: null });
+  live.stream.allow();
+  void pull().then(() => {
+    goLive(mine);
+  });
+}
+
+async function runStart(live: Session): Promise<void> {
+  const mine = live.epoch;
+  await hydrateAll();
+  if (current(mine) === null) return;
+
+  const meta = await readSyncMeta();
+  if (current(mine) === null) return;
+  let lastPulledAt = meta.lastPulledAt;
+  const cacheEmpty = SYNC_TABLES.every((name) => getTableStore(name).getSnapshot().rows.size === 0);
+  if (lastPulledAt !== null && cacheEmpty) {
+    // An empty cache with a pull time would only ever fetch later changes: start over.
+    await removeSyncMeta();
+    if (current(mine) === null) return;
+    lastPulledAt = null;
+  }
+  publishSyncStatus({ lastPulledAt });
+
+  await hydrateOutbox();
+  if (current(mine) === null) return;
+  publishSyncStatus({ pending: outboxSize() });
+  unsubscribeOutbox = subscribeOutbox(() => {
+    publishSyncStatus({ pending: outboxSize() });
+    if (!changingOutbox) schedulePush(0);
+  });
+
+  await ensureForcedOfflineHydrated();
+  if (current(mine) === null) return;
+  publishSyncStatus({ forcedOffline: isForcedOffline() });
+  unsubscribeForcedOffline = subscribeForcedOffline((on) => {
+    onForcedOfflineChange(on, mine);
+  });
+
+  if (isForcedOffline()) {
+    publishSyncStatus({ online: false });
+    return;
+  }
+  await pull();
+  goLive(mine);
+}
+
+/** Starts the engine for the signed-in session; does nothing when already started. */
+export function startSync(options: SyncOptions): Promise<void> {
+  if (session !== null) return Promise.resolve();
+  const mine = epoch;
+  const openEventSource =
+    options.openEventSource === undefined ? nativeEventSource() : options.openEventSource;
+  const fetch = options.fetch ?? httpFetch;
+  const stream = createEventStream({
+    streamUrl: async () => {
+      const token = await options.getToken();
+      if (token === null || token === '') return null;
+      return `${options.getBaseURL()}/sync/stream?token=${encodeURIComponent(token)}`;
+    },
+    fetch,
+    openEventSource,
+    canOpen: () => current(mine) !== null && !isForcedOffline(),
+    onChange: () => {
+      if (current(mine) !== null) void pull();
+    },
+    onConnectedChange: (connected) => {
+      if (current(mine) !== null || !connected) publishSyncStatus({ streamConnected: connected });
+    },
+  });
+  session = {
+    epoch: mine,
+    getToken: options.getToken,
+    getBaseURL: options.getBaseURL,
+    fetch,
+    notify: options.notify ?? systemNotify,
+    stream,
+  };
+  stream.allow();
+  return track(runStart(session));
+}
+
+/** Stops everything and resolves once the work that was running has settled. */
+export async function stopSync(): Promise<void> {
+  const ending = session;
+  epoch += 1;
+  session = null;
+  pullAgain = false;
+  pushAgain = false;
+  resumePull = null;
+  retryDelay = PUSH_RETRY_FIRST_MS;
+
+  for (const controller of inFlight) controller.abort();
+  inFlight.clear();
+  ending?.stream.stop();
+  stopPeriodicPull();
+  unsubscribeOutbox?.();
+  unsubscribeOutbox = null;
+  unsubscribeForcedOffline?.();
+  unsubscribeForcedOffline = null;
+  cancelTimer(pushTimer);
+  pushTimer = null;
+  publishSyncStatus({ streamConnected: false, syncing: false });
+
+  const outcomes = await Promise.allSettled([...tracked]);
+  for (const outcome of outcomes) {
+    if (outcome.status === 'rejected') {
+      console.warn('[sync] Work failed while stopping the account session', outcome.reason);
+    }
+  }
+}
+
+/** A pull, then a push pass, each awaited. */
+export async function refreshNow(): Promise<void> {
+  await pull();
+  await drain();
+}
+
+export async function clearSyncMeta(): Promise<void> {
+  await removeSyncMeta();
+  publishSyncStatus({ lastPulledAt: null });
+}
+
+export function isSyncStarted(): boolean {
+  return session !== null;
+}

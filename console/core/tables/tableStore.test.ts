@@ -1,0 +1,250 @@
+import { IDBFactory } from 'fake-indexeddb';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { deferred } from '../testing/fakeBackend';
+import { useFakeClock } from '../testing/fakeClock';
+import { createIndexedDbStore } from '../platform/keyValueStore';
+import type { Row } from './rows';
+
+type Tables = typeof import('./syncTables');
+type Storage = typeof import('../storage/syncStorage');
+
+let tables: Tables;
+let sync: Storage;
+
+beforeEach(async () => {
+  vi.resetModules();
+  sync = await import('../storage/syncStorage');
+  // Bound to this test's database, so a write still pending from an earlier test's
+  // modules cannot land in it.
+  sync.setSyncKeyValueStore(createIndexedDbStore(new IDBFactory()));
+  tables = await import('./syncTables');
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+function rowsOf(name: Parameters<Tables['readTable']>[0]): Row[] {
+  return tables.readTable(name);
+}
+
+async function storeRows(name: string, rows: unknown[]): Promise<void> {
+  await sync.storage.set(sync.KEYS.table(name), { rows });
+}
+
+describe('merging backend rows', () => {
+  const cached = { _id: 'p1', title: 'Sugar 1kg', stock: 4, updated_at: '2025-03-04T09:00:00Z' };
+
+  it.each([
+    ['an older row', false, '2025-03-04T08:59:59Z'],
+    ['a row with the same updated_at', true, '2025-03-04T09:00:00Z'],
+    ['a newer row', true, '2025-03-04T09:00:01Z'],
+    ['a row without updated_at', false, undefined],
+  ])('against the cached row, %s replaces it: %s', (_label, taken, updatedAt) => {
+    const products = tables.getTableStore('products');
+    products.applyRows([cached]);
+    const incoming = { _id: 'p1', title: 'Sugar 2kg', updated_at: updatedAt };
+
+    expect(products.applyRows([incoming])).toBe(taken);
+    // A taken row replaces the cached one whole: no field of the old row survives.
+    expect(rowsOf('products')).toEqual([taken ? incoming : cached]);
+  });
+
+  it('takes any row over a cached row that has no updated_at', () => {
+    const products = tables.getTableStore('products');
+    products.applyLocal('upsert', { _id: 'p1', title: 'local' });
+    expect(products.applyRows([{ _id: 'p1', title: 'server', updated_at: '' }])).toBe(true);
+    expect(rowsOf('products')).toEqual([{ _id: 'p1', title: 'server', updated_at: '' }]);
+  });
+
+  it('removes the row of a tombstone and does not store the tombstone', () => {
+    const orders = tables.getTableStore('orders');
+    orders.applyRows([cached, { _id: 'o2', updated_at: '2025-03-04T09:00:00Z' }]);
+    expect(orders.applyRows([{ _id: 'p1', deleted_at: '2025-03-04T10:00:00Z' }])).toBe(true);
+    expect(rowsOf('orders').map((row) => row._id)).toEqual(['o2']);
+  });
+
+  it('makes no new snapshot when nothing changes', () => {
+    const orders = tables.getTableStore('orders');
+    orders.applyRows([cached]);
+    const before = orders.getSnapshot();
+    const listener = vi.fn();
+    orders.subscribe(listener);
+
+    expect(orders.applyRows([])).toBe(false);
+    expect(orders.applyRows([{ title: 'no id' }, { _id: '', title: 'empty id' }])).toBe(false);
+    expect(orders.applyRows([{ _id: 'gone', deleted_at: '2025-03-04T10:00:00Z' }])).toBe(false);
+    expect(orders.getSnapshot()).toBe(before);
+    expect(listener).not.toHaveBeenCalled();
+  });
+});
+
+describe('local changes', () => {
+  it('lays the given fields over the cached row and keeps the others', () => {
+    const products = tables.getTableStore('products');
+    products.applyRows([{ _id: 'p1', title: 'Sugar', price: 150, stock: 4, updated_at: 'z' }]);
+    products.applyLocal('upsert', { _id: 'p1', stock: 3 });
+    expect(rowsOf('products')).toEqual([
+      { _id: 'p1', title: 'Sugar', price: 150, stock: 3, updated_at: 'z' },
+    ]);
+
+    products.applyLocal('delete', { _id: 'p1', deleted_at: 'now', updated_at: 'now' });
+    expect(rowsOf('products')).toEqual([]);
+  });
+
+  it('publishes a new snapshot with a higher version on every change', () => {
+    const customers = tables.getTableStore('customers');
+    const listener = vi.fn();
+    customers.subscribe(listener);
+    const first = customers.getSnapshot();
+    customers.applyLocal('upsert', { _id: 'c1' });
+    const second = customers.getSnapshot();
+    expect(second).not.toBe(first);
+    expect(second.version).toBeGreaterThan(first.version);
+    expect(listener).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('persistence', () => {
+  it('writes three changes made within 100 ms once, 200 ms after the first', async () => {
+    await tables.hydrateAll();
+    useFakeClock();
+    const set = vi.spyOn(sync.storage, 'set');
+    const products = tables.getTableStore('products');
+
+    products.applyLocal('upsert', { _id: 'a' });
+    await vi.advanceTimersByTimeAsync(50);
+    products.applyLocal('upsert', { _id: 'b' });
+    await vi.advanceTimersByTimeAsync(50);
+    products.applyRows([{ _id: 'c', updated_at: 'x' }]);
+    await vi.advanceTimersByTimeAsync(99);
+    expect(set).not.toHaveBeenCalled();
+
+    await vi.advanceTimersByTimeAsync(1);
+    expect(set).toHaveBeenCalledTimes(1);
+    expect(set).toHaveBeenCalledWith('table.products', {
+      rows: [{ _id: 'a' }, { _id: 'b' }, { _id: 'c', updated_at: 'x' }],
+    });
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(set).toHaveBeenCalledTimes(1);
+  });
+
+  it('loads stored rows, skipping rows without an _id, a later duplicate winning', async () => {
+    await storeRows('customers', [
+      { _id: 'c1', name: 'Amina' },
+      { name: 'no id' },
+      { _id: 'c2', name: 'Otieno' },
+      { _id: 'c1', name: 'Amina W.' },
+    ]);
+    const listener = vi.fn();
+    tables.getTableStore('customers').subscribe(listener);
+
+    await tables.hydrateAll();
+
+    expect(rowsOf('customers')).toEqual([
+      { _id: 'c1', name: 'Amina W.' },
+      { _id: 'c2', name: 'Otieno' },
+    ]);
+    expect(tables.getTableStore('customers').getSnapshot().version).toBe(1);
+    expect(listener).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['a value without rows', { items: [] }],
+    ['rows that are not a list', { rows: 'x' }],
+  ])('starts empty from %s', async (_label, stored) => {
+    await sync.storage.set('table.staff', stored);
+    await tables.hydrateAll();
+    expect(rowsOf('staff')).toEqual([]);
+    expect(tables.getTableStore('staff').getSnapshot().version).toBe(1);
+  });
+
+  it('lets a pull page that lands during hydration win, keeping the stored rows it did not touch', async () => {
+    await storeRows('products', [
+      { _id: 'p1', title: 'stored', updated_at: '2025-03-01T00:00:00Z' },
+      { _id: 'p2', title: 'untouched', updated_at: '2025-03-01T00:00:00Z' },
+    ]);
+    const products = tables.getTableStore('products');
+
+    const hydration = products.hydrate();
+    products.applyRows([
+      { _id: 'p1', title: 'pulled', updated_at: '2025-03-04T00:00:00Z' },
+      { _id: 'p3', title: 'new', updated_at: '2025-03-04T00:00:00Z' },
+    ]);
+    await hydration;
+
+    expect(rowsOf('products').map((row) => [row._id, row.title])).toEqual([
+      ['p1', 'pulled'],
+      ['p2', 'untouched'],
+      ['p3', 'new'],
+    ]);
+  });
+
+  it('loads the stored rows under a sale recorded before a slow hydration, and only then writes', async () => {
+    await storeRows('orders', [{ _id: 'o-old', total: 50 }]);
+    useFakeClock();
+    const read = vi.spyOn(sync.storage, 'get');
+    const slowDisk = deferred<undefined>();
+    read.mockImplementationOnce(async (name) => {
+      await slowDisk.promise;
+      read.mockRestore();
+      return sync.storage.get(name);
+    });
+    const set = vi.spyOn(sync.storage, 'set');
+    const orders = tables.getTableStore('orders');
+
+    orders.applyLocal('upsert', { _id: 'o-new', total: 100 });
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(set).not.toHaveBeenCalled();
+
+    slowDisk.resolve(undefined);
+    await vi.waitFor(() => {
+      expect(rowsOf('orders').map((row) => row._id)).toEqual(['o-old', 'o-new']);
+    });
+    await vi.advanceTimersByTimeAsync(200);
+    expect(set).toHaveBeenCalledTimes(1);
+    expect(set).toHaveBeenCalledWith('table.orders', {
+      rows: [
+        { _id: 'o-old', total: 50 },
+        { _id: 'o-new', total: 100 },
+      ],
+    });
+  });
+
+  it('drops the stored rows when the table is cleared while they are read', async () => {
+    await storeRows('orders', [{ _id: 'o1' }]);
+    const orders = tables.getTableStore('orders');
+    const hydration = orders.hydrate();
+    await orders.clear();
+    await hydration;
+    expect(rowsOf('orders')).toEqual([]);
+    expect(await sync.storage.get('table.orders')).toBeNull();
+  });
+});
+
+describe('clearAllTables', () => {
+  it('moves the cache generation on and removes every table key', async () => {
+    for (const name of tables.SYNC_TABLES) await storeRows(name, [{ _id: `${name}-1` }]);
+    await tables.hydrateAll();
+    const generation = tables.getCacheGeneration();
+
+    await tables.clearAllTables();
+
+    expect(tables.getCacheGeneration()).toBe(generation + 1);
+    for (const name of tables.SYNC_TABLES) {
+      expect(rowsOf(name)).toEqual([]);
+      expect(await sync.storage.get(`table.${name}`)).toBeNull();
+    }
+  });
+
+  it('cancels a pending write so the removed key does not come back', async () => {
+    await tables.hydrateAll();
+    useFakeClock();
+    tables.getTableStore('orders').applyLocal('upsert', { _id: 'o1' });
+    const cleared = tables.clearAllTables();
+    await vi.advanceTimersByTimeAsync(500);
+    vi.useRealTimers();
+    await cleared;
+    expect(await sync.storage.get('table.orders')).toBeNull();
+  });
+});

@@ -1,0 +1,35 @@
+import { useMemo, useSyncExternalStore } from 'react';
+import { sortNewestUpdatedFirst } from './queries';
+import { getTableStore, hydrateAll, type SyncTableName } from './syncTables';
+import type { Row } from './rows';
+
+let hydrationStarted = false;
+
+function startHydrationOnce(): void {
+  if (hydrationStarted) return;
+  hydrationStarted = true;
+  void hydrateAll();
+}
+
+/**
+ * The rows of a sync table for a screen: `select(rows)` when a selector is given, else
+ * the rows newest first by `updated_at`. Recomputed only when the row map or the
+ * selector changes, so pass a stable selector.
+ */
+export function useSyncedTable(name: SyncTableName): Row[];
+export function useSyncedTable<T>(name: SyncTableName, select: (rows: Row[]) => T): T;
+export function useSyncedTable<T>(name: SyncTableName, select?: (rows: Row[]) => T): T | Row[] {
+  startHydrationOnce();
+  const store = getTableStore(name);
+  const snapshot = useSyncExternalStore(
+    (listener) => store.subscribe(listener),
+    () => store.getSnapshot(),
+    () => store.getSnapshot(),
+  );
+  const rows = snapshot.rows;
+  return useMemo(
+    () =>
+      select === undefined ? sortNewestUpdatedFirst(rows.values()) : select([...rows.values()]),
+    [rows, select],
+  );
+}
