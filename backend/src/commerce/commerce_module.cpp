@@ -1,18 +1,12 @@
 #include "app/routes.h"
-#include "commerce/order_numbers.h"
-#include "sim/etims.h"
+#include "commerce/sales.h"
 
 namespace kovrin::backend {
 
-void createCommerceTables(Session& session) {
-  createOrderNumberTable(session);
-  createEtimsTables(session);
-}
-
-void registerCommerceRoutes(Api& api, Services& services) {
-  (void)api;
-  registerEtimsPages(api.server(), services);
-  resumeFiscalisation(services);
+void createCommerceTables(Session&) {}
+void registerCommerceRoutes(Api&, Services&) {}
+Json recordOrder(Services&, Session&, const std::string&, Json, OrderSource, bool) {
+  throw HttpError(501, "not available");
 }
 
 }  // namespace kovrin::backend
