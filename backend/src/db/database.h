@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace kovrin::backend {
@@ -20,6 +21,17 @@ namespace kovrin::backend {
 class Statement {
  public:
   explicit Statement(sqlite3_stmt* handle) : handle_(handle) {}
+  Statement(Statement&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  Statement& operator=(Statement&&) = delete;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  // A statement left mid-way would hold its read snapshot open until its SQL text is
+  // prepared again; writes from elsewhere would stay invisible until then.
+  ~Statement() {
+    if (handle_ != nullptr) {
+      sqlite3_reset(handle_);
+    }
+  }
 
   Statement& bind(int index, std::string_view text);
   Statement& bind(int index, const char* text) { return bind(index, std::string_view(text)); }
