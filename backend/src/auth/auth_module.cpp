@@ -1,15 +1,30 @@
 #include "app/routes.h"
-#include "auth/accounts.h"
+#include "auth/auth_context.h"
+#include "auth/codes.h"
+#include "auth/invitation_store.h"
 
 namespace kovrin::backend {
 
-void createAuthTables(Session&) {}
-void registerAuthRoutes(Api&, Services&) {}
-Json createSellerAccount(Services&, Session&, const NewSeller&) {
-  throw HttpError(501, "not available");
+void createAuthTables(Session& session) {
+  auth::createSigningKeyTable(session);
+  auth::createAccountTables(session);
+  auth::createSessionTables(session);
+  auth::createCodeTables(session);
+  auth::createInvitationTables(session);
 }
-Json createStaffAccount(Services&, Session&, const NewStaff&) {
-  throw HttpError(501, "not available");
+
+void registerAuthRoutes(Api& api, Services& services) {
+  auto context = std::make_shared<auth::AuthContext>(auth::AuthContext{services, {}});
+  context->signingKey = services.db.write(
+      [&](Session& session) { return auth::loadSigningKey(session, services.config); });
+  api.setAuthenticator(
+      [context](const std::string& token) { return auth::authenticateToken(*context, token); });
+  auth::registerSignInRoutes(api, context);
+  auth::registerSellerProfileRoutes(api, context);
+  auth::registerPayoutRoutes(api, context);
+  auth::registerStaffRoutes(api, context);
+  auth::registerInvitationRoutes(api, context);
+  auth::registerSearchRoutes(api, context);
 }
 
 }  // namespace kovrin::backend

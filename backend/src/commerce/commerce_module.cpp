@@ -1,12 +1,31 @@
 #include "app/routes.h"
-#include "commerce/sales.h"
+#include "commerce/commerce_routes.h"
+#include "commerce/order_numbers.h"
+#include "sim/etims.h"
+#include "sim/payments.h"
 
 namespace kovrin::backend {
 
-void createCommerceTables(Session&) {}
-void registerCommerceRoutes(Api&, Services&) {}
-Json recordOrder(Services&, Session&, const std::string&, Json, OrderSource, bool) {
-  throw HttpError(501, "not available");
+void createCommerceTables(Session& session) {
+  createOrderNumberTable(session);
+  createEtimsTables(session);
+  createPaymentTables(session);
+}
+
+void registerCommerceRoutes(Api& api, Services& services) {
+  registerOrderRoutes(api, services);
+  registerOrderActionRoutes(api, services);
+  registerPosRoutes(api, services);
+  registerInvoiceRoutes(api, services);
+  registerNotificationRoutes(api, services);
+  registerPrintTemplateRoutes(api, services);
+  registerDashboardRoutes(api, services);
+  registerFinanceRoutes(api, services);
+  registerAnalyticsRoutes(api, services);
+  // Pages of the simulated outside world, served by this development server only.
+  registerEtimsPages(api.server(), services);
+  registerPaymentPages(api.server(), services);
+  resumeFiscalisation(services);
 }
 
 }  // namespace kovrin::backend

@@ -1,7 +1,91 @@
+#include <string>
+
 #include "app/routes.h"
 
+// The development mailbox as a page and as JSON. These routes exist only on this
+// development server (the hosted service sends real e-mails and WhatsApp messages); they
+// sit outside /api/v1 and need no sign-in, so that tests and a developer can read the
+// codes the server "sent".
 namespace kovrin::backend {
+namespace {
 
-void registerDevRoutes(Api&, Services&) {}
+std::string escapeHtml(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string mailboxPage(const std::vector<Mailbox::Message>& messages, const std::string& to) {
+  std::string page =
+      "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+      "<title>Kovrin development mailbox</title><style>"
+      "body{font-family:system-ui,sans-serif;margin:2rem;max-width:60rem;color:#1f2937}"
+      "article{border:1px solid #d1d5db;border-radius:8px;padding:1rem;margin:1rem 0}"
+      ".meta{color:#6b7280;font-size:.9rem}.code{font-size:1.4rem;font-weight:700;"
+      "letter-spacing:.2em}pre{white-space:pre-wrap;font-family:inherit}"
+      "</style></head><body><h1>Development mailbox</h1>"
+      "<p class=\"meta\">What this development server would have sent by e-mail or WhatsApp, "
+      "newest first.";
+  if (!to.empty()) {
+    page += " Only messages to " + escapeHtml(to) + ".";
+  }
+  page += "</p>\n";
+  if (messages.empty()) {
+    page += "<p>No messages yet.</p>\n";
+  }
+  for (const auto& message : messages) {
+    page += "<article><h2>" + escapeHtml(message.subject) + "</h2><p class=\"meta\">" +
+            escapeHtml(message.channel) + " to " + escapeHtml(message.to) + " at " +
+            escapeHtml(message.sentAt) + "</p>";
+    if (!message.code.empty()) {
+      page += "<p>Code: <span class=\"code\">" + escapeHtml(message.code) + "</span></p>";
+    }
+    page += "<pre>" + escapeHtml(message.body) + "</pre></article>\n";
+  }
+  page += "</body></html>\n";
+  return page;
+}
+
+}  // namespace
+
+void registerDevRoutes(Api& api, Services& services) {
+  Mailbox& mailbox = services.mailbox;
+  api.server().Get("/dev/mailbox",
+                   [&mailbox](const httplib::Request& request, httplib::Response& response) {
+                     const std::string to = request.get_param_value("to");
+                     Json messages = Json::array();
+                     for (const auto& message : mailbox.messages(to)) {
+                       messages.push_back(Mailbox::toJson(message));
+                     }
+                     response.set_content(Json{{"messages", messages}}.dump(), "application/json");
+                   });
+  api.server().Get("/dev/mailbox.html", [&mailbox](const httplib::Request& request,
+                                                   httplib::Response& response) {
+    const std::string to = request.get_param_value("to");
+    response.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
+    response.set_content(mailboxPage(mailbox.messages(to), to), "text/html; charset=utf-8");
+  });
+}
 
 }  // namespace kovrin::backend

@@ -125,13 +125,16 @@ class BackendProcess {
     }
     ::close(pipeFds[1]);
     outputFd_ = pipeFds[0];
+    // A restart waits for its own "listening" line, not the last start's.
+    const std::size_t startOfThisRun = output_.size();
     ::fcntl(outputFd_, F_SETFL, O_NONBLOCK);
     const std::regex listening(R"(listening on http://[0-9.]+:([0-9]+)/api/v1)");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
       drainOutput();
       std::smatch match;
-      if (std::regex_search(output_, match, listening)) {
+      const std::string thisRun = output_.substr(startOfThisRun);
+      if (std::regex_search(thisRun, match, listening)) {
         port_ = std::stoi(match[1]);
         return;
       }

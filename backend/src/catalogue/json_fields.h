@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/documents.h"
+
+namespace kovrin::backend::catalogue {
+
+// Reading request bodies defensively: a field of the wrong type answers 400 naming the
+// field (with its path, "variants[2].price") and the value it got. Absent and null
+// fields read as nothing.
+
+// The value as short text for error messages.
+std::string shownValue(const Json& value);
+
+std::optional<std::string> textField(const Json& object, const std::string& field,
+                                     const std::string& path = {});
+// Trimmed; absent or blank gives "<path> is required".
+std::string requiredText(const Json& object, const std::string& field,
+                         const std::string& path = {});
+std::optional<double> numberField(const Json& object, const std::string& field,
+                                  const std::string& path = {});
+// A number of 0 or more.
+std::optional<double> amountField(const Json& object, const std::string& field,
+                                  const std::string& path = {});
+// A whole number (10 or 10.0), any sign.
+std::optional<std::int64_t> wholeField(const Json& object, const std::string& field,
+                                       const std::string& path = {});
+// A whole number of 0 or more.
+std::optional<std::int64_t> countField(const Json& object, const std::string& field,
+                                       const std::string& path = {});
+std::optional<bool> boolField(const Json& object, const std::string& field,
+                              const std::string& path = {});
+// A list of texts.
+std::optional<std::vector<std::string>> textListField(const Json& object, const std::string& field,
+                                                      const std::string& path = {});
+// Must be an array (of anything) or an object when present.
+const Json* arrayField(const Json& object, const std::string& field, const std::string& path = {});
+const Json* objectField(const Json& object, const std::string& field, const std::string& path = {});
+
+// Reading stored documents: the text of a field, or the fallback when it is absent or not
+// text (documents pushed by devices are not trusted to be well formed).
+std::string textOf(const Json& object, const std::string& field, const std::string& fallback = {});
+double numberOf(const Json& object, const std::string& field, double fallback = 0);
+
+// "variants" + 2 -> "variants[2]"; "" + "price" -> "price"; "variants[2]" + "price" ->
+// "variants[2].price".
+std::string fieldPath(const std::string& path, const std::string& field);
+std::string itemPath(const std::string& path, std::size_t index);
+
+std::string trim(const std::string& text);
+std::string lowerCase(std::string text);
+std::string upperCase(std::string text);
+
+// Cents of an amount in major units, halves to the even cent.
+std::int64_t toCents(double amount);
+
+}  // namespace kovrin::backend::catalogue

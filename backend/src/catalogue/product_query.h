@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "store/documents.h"
+
+namespace kovrin::backend::catalogue {
+
+// A search over product documents that reaches inside the variants (SKU and barcode),
+// which the generic document list cannot.
+struct ProductQuery {
+  std::string sellerId;     // empty: every store (the public storefront)
+  bool storefront = false;  // only active products offered on the online store
+  std::optional<std::string> status;
+  std::string search;  // title, brand, SKU or barcode of the product or a variant
+  std::optional<std::string> collectionId;
+  std::optional<std::string> categoryId;
+  std::optional<double> minPrice;
+  std::optional<double> maxPrice;
+  std::string sortField = "created_at";  // created_at, updated_at, title, price, stock, ...
+  bool descending = true;
+  int limit = 50;
+  int offset = 0;
+};
+
+// Throws 400 naming `sort` for a field that cannot be sorted on.
+ListPage findProducts(Session& session, const ProductQuery& query);
+
+// The id of another live product of the seller that uses the barcode (on itself or on a
+// variant), or nothing.
+std::optional<std::string> productWithBarcode(Session& session, const std::string& sellerId,
+                                              const std::string& barcode,
+                                              const std::string& exceptId);
+
+}  // namespace kovrin::backend::catalogue

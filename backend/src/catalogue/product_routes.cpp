@@ -1,0 +1,177 @@
+#include <cmath>
+
+#include "catalogue/catalogue_routes.h"
+#include "catalogue/categories.h"
+#include "catalogue/json_fields.h"
+#include "catalogue/locations.h"
+#include "catalogue/product_query.h"
+#include "catalogue/product_rules.h"
+
+namespace kovrin::backend::catalogue {
+namespace {
+
+constexpr const char* kProducts = "products";
+
+std::optional<double> priceQuery(const RequestContext& context, const std::string& name) {
+  auto text = context.query(name);
+  if (!text || text->empty()) {
+    return std::nullopt;
+  }
+  try {
+    std::size_t used = 0;
+    const double value = std::stod(*text, &used);
+    if (used == text->size() && std::isfinite(value)) {
+      return value;
+    }
+  } catch (const std::logic_error&) {
+  }
+  throw badRequest("Query parameter " + name + " must be a number (got \"" + *text + "\")");
+}
+
+std::optional<std::string> filterQuery(const RequestContext& context, const std::string& name) {
+  auto value = context.query(name);
+  if (!value || value->empty() || *value == "all") {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// Barcodes are unique within a store: a scan at the till must find one product.
+void refuseTakenBarcodes(Session& session, const std::string& sellerId, const Json& product) {
+  for (const auto& [field, barcode] : productBarcodes(product)) {
+    if (auto owner = productWithBarcode(session, sellerId, barcode, textOf(product, "_id"))) {
+      throw HttpError(409, field + " " + barcode + " is already used by another product",
+                      "duplicate_barcode", "Product " + *owner + " has this barcode");
+    }
+  }
+}
+
+Json saveProduct(Services& services, Session& session, const std::string& sellerId,
+                 const Json& body, const std::optional<Json>& existing) {
+  Json product = normaliseProduct(body, existing, [&](const std::string& locationId) {
+    return findLocation(services, session, sellerId, locationId);
+  });
+  product["seller_id"] = sellerId;
+  if (!existing) {
+    product["_id"] = newObjectId();
+    for (const char* figure : {"sold_count", "view_count", "wishlist_count"}) {
+      product[figure] = 0;
+    }
+  }
+  refuseTakenBarcodes(session, sellerId, product);
+  return services.documents.upsert(session, sellerId, kProducts, product);
+}
+
+}  // namespace
+
+void registerProductRoutes(Api& api, Services& services) {
+  // The public storefront: active products on the online store, of one store when
+  // `seller_id` is given.
+  api.get("/products", Access::publicRoute(), [&services](RequestContext& context) {
+    const Paging paging = pagingFrom(context, 20);
+    const SortOrder sort = sortFrom(context, "created_at");
+    ProductQuery query;
+    query.sellerId = context.query("seller_id").value_or("");
+    query.storefront = true;
+    query.search = searchFrom(context);
+    query.categoryId = filterQuery(context, "category_id");
+    query.collectionId = filterQuery(context, "collection_id");
+    query.minPrice = priceQuery(context, "min_price");
+    query.maxPrice = priceQuery(context, "max_price");
+    query.sortField = sort.field;
+    query.descending = sort.descending;
+    query.limit = paging.limit;
+    query.offset = paging.offset();
+    ListPage page =
+        services.db.read([&](Session& session) { return findProducts(session, query); });
+    Json products = Json::array();
+    for (auto& product : page.items) {
+      products.push_back(storefrontProduct(std::move(product)));
+    }
+    return Answer(pageAnswer(products, page.total, paging, "products"));
+  });
+
+  api.get("/products/me", Access::signedIn(), [&services](RequestContext& context) {
+    const Paging paging = pagingFrom(context, 20);
+    const SortOrder sort = sortFrom(context, "created_at");
+    ProductQuery query;
+    query.sellerId = context.sellerId();
+    query.status = filterQuery(context, "status");
+    query.search = searchFrom(context);
+    query.collectionId = filterQuery(context, "collection_id");
+    query.categoryId = filterQuery(context, "category_id");
+    query.sortField = sort.field;
+    query.descending = sort.descending;
+    query.limit = paging.limit;
+    query.offset = paging.offset();
+    ListPage page =
+        services.db.read([&](Session& session) { return findProducts(session, query); });
+    return Answer(pageAnswer(page.items, page.total, paging, "products"));
+  });
+
+  api.get("/products/{id}", Access::signedIn(), [&services](RequestContext& context) {
+    auto product = services.db.read([&](Session& session) {
+      return services.documents.find(session, context.sellerId(), kProducts, context.param("id"));
+    });
+    if (!product) {
+      throw notFound("Product not found");
+    }
+    return Answer(*product);
+  });
+
+  api.post("/products", Access::needs("manage_inventory"), [&services](RequestContext& context) {
+    const Json& body = context.body();
+    Json created = services.db.write([&](Session& session) {
+      return saveProduct(services, session, context.sellerId(), body, std::nullopt);
+    });
+    context.status(201);
+    return Answer(created);
+  });
+
+  api.put(
+      "/products/{id}", Access::needs("manage_inventory"), [&services](RequestContext& context) {
+        const Json& body = context.body();
+        Json updated = services.db.write([&](Session& session) {
+          auto existing =
+              services.documents.find(session, context.sellerId(), kProducts, context.param("id"));
+          if (!existing) {
+            throw notFound("Product not found");
+          }
+          return saveProduct(services, session, context.sellerId(), body, existing);
+        });
+        return Answer(updated);
+      });
+
+  api.del("/products/{id}", Access::needs("manage_inventory"),
+          [&services](RequestContext& context) {
+            const bool removed = services.db.write([&](Session& session) {
+              return services.documents.remove(session, context.sellerId(), kProducts,
+                                               context.param("id"));
+            });
+            if (!removed) {
+              throw notFound("Product not found");
+            }
+            return Answer(Json{{"success", true}, {"_id", context.param("id")}});
+          });
+
+  api.get("/categories", Access::publicRoute(), [](RequestContext&) {
+    return Answer(Json{{"categories", allCategories()}});
+  });
+  api.get("/categories/{id}", Access::publicRoute(), [](RequestContext& context) {
+    auto category = findCategory(context.param("id"));
+    if (!category) {
+      throw notFound("Category not found");
+    }
+    return Answer(Json{{"category", *category}});
+  });
+
+  // Reviews are written on the hosted storefront; a local store has none.
+  api.get("/reviews/product/{id}", Access::publicRoute(), [](RequestContext& context) {
+    const Paging paging = pagingFrom(context, 20);
+    Json answer = pageAnswer(Json::array(), 0, paging, "reviews");
+    answer["average_rating"] = 0;
+    return Answer(answer);
+  });
+}
+
+}  // namespace kovrin::backend::catalogue

@@ -1,0 +1,187 @@
+#include "commerce/order_body.h"
+#include "commerce/text_format.h"
+
+#include <set>
+
+#include "commerce/kra_pin.h"
+#include "commerce/money.h"
+#include "http/http_error.h"
+
+namespace kovrin::backend {
+namespace {
+
+Json lineFrom(Services& services, Session& session, const std::string& sellerId, const Json& input,
+              const std::string& at) {
+  if (!input.is_object()) {
+    throw badRequest(at + " must be an object");
+  }
+  Json line = Json::object();
+  const std::string productId = optionalText(input, "product_id", at + ".product_id");
+  const std::string variantId = optionalText(input, "variant_id", at + ".variant_id");
+  std::string title = trimmed(optionalText(input, "title", at + ".title"));
+  if (!productId.empty() && productId.rfind("custom_", 0) != 0) {
+    auto product = services.documents.find(session, sellerId, "products", productId);
+    if (!product) {
+      throw badRequest(at + ".product_id names no product of this store (\"" + productId + "\")");
+    }
+    if (title.empty()) {
+      title = product->value("title", "");
+    }
+  }
+  if (title.empty()) {
+    throw badRequest(at + ".title is required");
+  }
+  if (!productId.empty()) {
+    line["product_id"] = productId;
+  }
+  if (!variantId.empty()) {
+    line["variant_id"] = variantId;
+  }
+  line["title"] = title;
+  line["variant_name"] = optionalText(input, "variant_name", at + ".variant_name");
+  const Json image = input.value("image", Json(""));
+  line["image"] = image.is_string() || image.is_object() ? image : Json("");
+  line["price"] = input.value("price", Json());
+  line["quantity"] = input.value("quantity", Json());
+  line["discount"] = money::optionalAmount(input, "discount", at + ".discount").value_or(0.0);
+  line["tax"] = 0;
+  line["taxable"] = input.value("taxable", Json(false)) == Json(true);
+  line["physical"] = input.value("physical", Json(true)) != Json(false);
+  line["fulfilled"] = false;
+  line["seller_id"] = sellerId;
+  line["_id"] = newObjectId();
+  return line;
+}
+
+Json tagsFrom(const Json& body) {
+  Json tags = Json::array();
+  auto found = body.find("tags");
+  if (found == body.end() || found->is_null()) {
+    return tags;
+  }
+  if (!found->is_array()) {
+    throw badRequest("tags must be a list of texts");
+  }
+  std::set<std::string> seen;
+  for (const auto& tag : *found) {
+    if (!tag.is_string()) {
+      throw badRequest("tags must be a list of texts");
+    }
+    const std::string text = trimmed(tag.get<std::string>());
+    if (!text.empty() && seen.insert(text).second) {
+      tags.push_back(text);
+    }
+  }
+  return tags;
+}
+
+}  // namespace
+
+std::string optionalText(const Json& body, const std::string& field, const std::string& name,
+                         const std::string& fallback) {
+  auto found = body.find(field);
+  if (found == body.end() || found->is_null()) {
+    return fallback;
+  }
+  if (!found->is_string()) {
+    throw badRequest(name + " must be a text");
+  }
+  return found->get<std::string>();
+}
+
+Json customerFromName(const std::string& name, const std::string& email, const std::string& phone) {
+  const std::string full = trimmed(name);
+  const auto blank = full.find(' ');
+  return {{"first_name", blank == std::string::npos ? full : full.substr(0, blank)},
+          {"last_name", blank == std::string::npos ? "" : trimmed(full.substr(blank + 1))},
+          {"email", trimmed(email)},
+          {"phone", trimmed(phone)}};
+}
+
+Json orderFromCreateBody(Services& services, Session& session, const std::string& sellerId,
+                         const Json& body) {
+  auto items = body.find("items");
+  if (items == body.end() || !items->is_array() || items->empty()) {
+    throw badRequest("items is required: add at least one product or custom item");
+  }
+  Json order = Json::object();
+  order["items"] = Json::array();
+  for (std::size_t i = 0; i < items->size(); ++i) {
+    order["items"].push_back(
+        lineFrom(services, session, sellerId, (*items)[i], "items[" + std::to_string(i) + "]"));
+  }
+
+  const Json customer = body.value("customer", Json::object());
+  if (!customer.is_object()) {
+    throw badRequest("customer must be an object");
+  }
+  const std::string name = trimmed(optionalText(customer, "name", "customer.name"));
+  const std::string email = trimmed(optionalText(customer, "email", "customer.email"));
+  const std::string phone = trimmed(optionalText(customer, "phone", "customer.phone"));
+  if (!name.empty() || !email.empty() || !phone.empty()) {
+    order["customer"] = customerFromName(name, email, phone);
+  }
+  const Json address = body.value("shipping_address", Json::object());
+  if (!address.is_object()) {
+    throw badRequest("shipping_address must be an object");
+  }
+  const std::string country = trimmed(optionalText(address, "country", "shipping_address.country"));
+  order["shipping_address"] = {
+      {"full_name", name},
+      {"email", email},
+      {"phone", phone},
+      {"address_line_1", trimmed(optionalText(address, "address", "shipping_address.address"))},
+      {"city", trimmed(optionalText(address, "city", "shipping_address.city"))},
+      {"country", country.empty() ? "Kenya" : country}};
+  if (auto pin = readKraPin(optionalText(body, "tax_id", "tax_id"), "tax_id")) {
+    order["tax_id"] = *pin;
+    order["billing_address"] = {{"full_name", name}, {"tax_id", *pin}};
+  }
+
+  const Json discount = body.value("discount", Json());
+  if (discount.is_number()) {
+    order["discount"] = discount;
+  } else if (discount.is_object()) {
+    order["discount"] = money::optionalAmount(discount, "amount", "discount.amount").value_or(0.0);
+    const std::string type = optionalText(discount, "type", "discount.type", "amount");
+    order["discount_type"] = type == "percent" || type == "percentage" ? "percentage" : "amount";
+    order["discount_value"] =
+        money::optionalAmount(discount, "value", "discount.value").value_or(0.0);
+  } else if (!discount.is_null()) {
+    throw badRequest("discount must be an object with type, value and amount");
+  }
+  const Json shipping = body.value("shipping", Json());
+  if (shipping.is_object()) {
+    order["shipping_cost"] =
+        money::optionalAmount(shipping, "amount", "shipping.amount").value_or(0.0);
+  } else if (!shipping.is_null()) {
+    throw badRequest("shipping must be an object with amount");
+  }
+
+  order["notes"] = optionalText(body, "notes", "notes");
+  order["tags"] = tagsFrom(body);
+  order["currency"] = optionalText(body, "currency", "currency", "KES");
+  if (const std::string location = optionalText(body, "location_id", "location_id");
+      !location.empty()) {
+    order["location_id"] = location;
+    order["location_name"] = optionalText(body, "location_name", "location_name");
+  }
+
+  const std::string status = optionalText(body, "status", "status");
+  if (status == "draft") {
+    order["status"] = "draft";
+    order["payment"] = {{"status", "pending"}};
+  } else if (!status.empty()) {
+    throw badRequest("status may only be \"draft\" here (got \"" + status + "\")");
+  } else {
+    const Json dueLater = body.value("payment_due_later", Json(false));
+    if (!dueLater.is_boolean()) {
+      throw badRequest("payment_due_later must be true or false");
+    }
+    order["payment"] = dueLater.get<bool>() ? Json{{"status", "pending"}}
+                                            : Json{{"status", "paid"}, {"method", "cash"}};
+  }
+  return order;
+}
+
+}  // namespace kovrin::backend

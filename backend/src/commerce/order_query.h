@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/services.h"
+
+namespace kovrin::backend {
+
+// What the order list screens ask for (GET /orders).
+struct OrderFilter {
+  std::string status;        // "archived", "draft", another status word, or empty
+  std::string filter;        // "all", "unfulfilled", "unpaid", "open", "local_delivery", ...
+  std::string unpaidBucket;  // "awaiting_payment", "failed", "abandoned"
+  std::string search;
+  std::string createdAfter;   // ISO 8601, inclusive
+  std::string createdBefore;  // ISO 8601, exclusive
+  std::string customerId;
+  std::string sortField = "created_at";  // "created_at", "total", "order_number"
+  bool descending = true;
+  int limit = 20;
+  int offset = 0;
+};
+
+struct OrderPage {
+  std::vector<Json> orders;
+  long total = 0;
+};
+
+OrderPage listOrders(Session& session, const std::string& sellerId, const OrderFilter& filter);
+
+// Every live order of the seller created in [from, to) (either bound may be empty), oldest
+// first, for reports. Drafts are left out.
+std::vector<Json> ordersBetween(Session& session, const std::string& sellerId,
+                                const std::string& from, const std::string& to);
+
+// Every live document of one of the seller's collections ("invoices"), oldest first.
+std::vector<Json> allDocuments(Session& session, const std::string& sellerId,
+                               const std::string& collection);
+
+}  // namespace kovrin::backend

@@ -1,0 +1,209 @@
+#include "commerce/sales.h"
+#include "commerce/sale_facts.h"
+
+#include "commerce/money.h"
+#include "commerce/notifications.h"
+#include "commerce/order_amounts.h"
+#include "commerce/order_lifecycle.h"
+#include "commerce/order_numbers.h"
+#include "commerce/seller_settings.h"
+#include "commerce/stock.h"
+#include "http/http_error.h"
+#include "sim/etims.h"
+
+namespace kovrin::backend {
+namespace {
+
+constexpr long kFirstOrderNumber = 1001;
+
+bool isPointOfSale(OrderSource source) {
+  return source == OrderSource::OfflineSale || source == OrderSource::PointOfSale;
+}
+
+// Fields only the backend writes; whatever a client sent under these names is dropped.
+void dropServerFields(Json& order) {
+  for (const char* field :
+       {"etims_sync_status", "etims_cu_number", "etims_invoice_number", "etims_qr_url",
+        "etims_synced_at", "etims_last_error", "etims_submission_id", "etims_attempts",
+        "etims_seller_pin", "stock_movements", "stock_taken", "order_seq", "deleted_at",
+        "archived_at", "invoice_id", "updated_at"}) {
+    order.erase(field);
+  }
+}
+
+void setDefault(Json& order, const char* field, const Json& value) {
+  if (!order.contains(field) || order[field].is_null()) {
+    order[field] = value;
+  }
+}
+
+// `madeAt` is when the sale happened: now, or earlier for a sale made offline.
+void applySourceDefaults(Json& order, OrderSource source, const std::string& madeAt) {
+  switch (source) {
+    case OrderSource::OfflineSale:
+      setDefault(order, "platform", "pos-offline");
+      setDefault(order, "source", "app");
+      break;
+    case OrderSource::PointOfSale:
+      setDefault(order, "platform", "pos");
+      setDefault(order, "source", "pos");
+      break;
+    case OrderSource::Manual:
+      setDefault(order, "source", "seller_app");
+      break;
+    case OrderSource::Demo:
+      break;
+  }
+  setDefault(order, "status", isPointOfSale(source) ? "delivered" : "pending");
+  setDefault(order, "fulfillment_status", isPointOfSale(source) ? "fulfilled" : "unfulfilled");
+  if (!order["status"].is_string()) {
+    throw badRequest("status must be a text");
+  }
+  if (!order.contains("payment") || !order["payment"].is_object()) {
+    order["payment"] = Json::object();
+  }
+  Json& payment = order["payment"];
+  setDefault(payment, "status", "pending");
+  if (!payment["status"].is_string()) {
+    throw badRequest("payment.status must be a text");
+  }
+  if (payment["status"] == "paid") {
+    setDefault(payment, "paid_at", madeAt);
+  }
+  setDefault(order, "time_of_supply", madeAt);
+  order["channel"] = channelLabel(order);
+  order["cancelled"] = false;
+  order["archived"] = false;
+}
+
+// A sale keeps the time it was made at the till (or in the past, for the demo shop), not
+// the time it reached the server, so that it lands on the right day in every report.
+void keepSaleTime(Session& session, const std::string& sellerId, Json& stored,
+                  const std::optional<std::string>& saleTime) {
+  if (!saleTime) {
+    return;
+  }
+  auto parsed = parseIsoTime(*saleTime);
+  if (!parsed) {
+    return;
+  }
+  const std::string normalized = isoTime(*parsed);
+  if (normalized >= textField(stored, "created_at")) {
+    return;
+  }
+  auto statement = session.prepare(
+      "UPDATE documents SET body = json_set(body, '$.created_at', ?) "
+      "WHERE seller_id = ? AND collection = 'orders' AND id = ?");
+  statement.bind(1, normalized).bind(2, sellerId).bind(3, textField(stored, "_id"));
+  statement.run();
+  stored["created_at"] = normalized;
+}
+
+void countVoucherUse(Services& services, Session& session, const std::string& sellerId,
+                     const std::string& code) {
+  ListQuery query;
+  query.equals["code"] = code;
+  query.limit = 1;
+  auto page = services.documents.list(session, sellerId, "vouchers", query);
+  if (page.items.empty()) {
+    return;
+  }
+  const Json& voucher = page.items.front();
+  const Json count = voucher.value("used_count", Json(0));
+  const long used = count.is_number() ? static_cast<long>(count.get<double>()) : 0;
+  services.documents.patch(session, sellerId, "vouchers", textField(voucher, "_id"),
+                           {{"used_count", used + 1}});
+}
+
+}  // namespace
+
+Json recordOrderWith(Services& services, Session& session, const std::string& sellerId, Json order,
+                     const RecordOptions& options) {
+  if (!order.is_object()) {
+    throw badRequest("The order must be a JSON object");
+  }
+  // A sale pushed again (another mutation id for the same till sale) is the same sale.
+  const std::string clientUuid = textField(order, "client_uuid");
+  if (!clientUuid.empty()) {
+    if (auto existing = findOrder(services, session, sellerId, clientUuid)) {
+      return *existing;
+    }
+  }
+  checkOrderAmounts(order);
+  dropServerFields(order);
+
+  const std::string now = isoTime(services.clock.now());
+  std::optional<std::string> saleTime;
+  if ((options.source == OrderSource::OfflineSale || options.source == OrderSource::Demo) &&
+      order.contains("created_at") && order["created_at"].is_string()) {
+    saleTime = order["created_at"].get<std::string>();
+  }
+  std::string madeAt = now;
+  if (saleTime) {
+    if (auto parsed = parseIsoTime(*saleTime); parsed && isoTime(*parsed) < now) {
+      madeAt = isoTime(*parsed);
+    }
+  }
+  applySourceDefaults(order, options.source, madeAt);
+
+  const SellerSettings seller = readSellerSettings(services, session, sellerId);
+  const std::string given = textField(order, "order_number");
+  if (given.rfind("OFF-", 0) == 0) {
+    order["offline_order_number"] = given;
+  }
+  const long number = nextSequenceNumber(session, sellerId, "orders", kFirstOrderNumber);
+  order["order_number"] = seller.orderPrefix + std::to_string(number) + seller.orderSuffix;
+  order["order_seq"] = number;
+  order["seller_id"] = sellerId;
+  if (!options.keepId || textField(order, "_id").empty()) {
+    order["_id"] = newObjectId();
+  }
+
+  const bool draft = order["status"] == "draft";
+  if (options.takeStock && !draft) {
+    order["stock_movements"] = takeStock(services, session, sellerId, order);
+  }
+  if (order["payment"]["status"] == "paid") {
+    queueFiscalisation(services, sellerId, order);
+  }
+
+  auto stored = services.documents.insert(session, sellerId, "orders", order);
+  if (!stored) {
+    throw conflict("An order with id " + textField(order, "_id") + " already exists");
+  }
+  keepSaleTime(session, sellerId, *stored, saleTime);
+
+  const std::string coupon = textField(order, "coupon_code");
+  if (!coupon.empty() && !draft) {
+    countVoucherUse(services, session, sellerId, coupon);
+  }
+  if (options.source != OrderSource::Demo && !draft) {
+    const std::string id = textField(*stored, "_id");
+    const std::string amount = money::formatMoney(money::toCents(stored->value("total", 0.0)),
+                                                  textField(*stored, "currency"));
+    if (options.source == OrderSource::OfflineSale) {
+      addNotification(services, session, sellerId,
+                      {"offline_sale_synced", "order_update",
+                       "Offline sale synced: " + textField(*stored, "order_number"),
+                       amount + " sold at the till while offline reached the server. Its KRA "
+                                "receipt is being generated.",
+                       "normal", id, "/(app)/order/" + id});
+    } else {
+      addNotification(
+          services, session, sellerId,
+          {"new_order", "order_update", "New order " + textField(*stored, "order_number"),
+           amount + " · " + textField(*stored, "channel"), "normal", id, "/(app)/order/" + id});
+    }
+  }
+  return *stored;
+}
+
+Json recordOrder(Services& services, Session& session, const std::string& sellerId, Json order,
+                 OrderSource source, bool keepId) {
+  return services.db.write([&](Session& joined) {
+    (void)session;  // the caller's transaction; write() joins it
+    return recordOrderWith(services, joined, sellerId, std::move(order), {source, keepId, true});
+  });
+}
+
+}  // namespace kovrin::backend

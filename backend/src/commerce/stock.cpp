@@ -1,0 +1,77 @@
+#include "commerce/stock.h"
+#include "commerce/sale_facts.h"
+
+#include "catalogue/locations.h"
+#include "catalogue/stock_moves.h"
+
+namespace kovrin::backend {
+namespace {
+
+std::int64_t quantityOf(const Json& object) {
+  return catalogue::stockNumber(object, "quantity");
+}
+
+catalogue::LocationRef saleLocation(Services& services, Session& session,
+                                    const std::string& sellerId, const Json& order) {
+  const std::string id = textField(order, "location_id");
+  if (!id.empty()) {
+    if (auto location = catalogue::findLocation(services, session, sellerId, id)) {
+      return catalogue::locationRef(*location);
+    }
+  }
+  return catalogue::defaultLocation(services, session, sellerId);
+}
+
+}  // namespace
+
+Json takeStock(Services& services, Session& session, const std::string& sellerId,
+               const Json& order) {
+  Json movements = Json::array();
+  const Json items = order.value("items", Json::array());
+  if (!items.is_array()) {
+    return movements;
+  }
+  std::optional<catalogue::LocationRef> at;
+  for (const Json& item : items) {
+    const std::string productId = textField(item, "product_id");
+    const std::int64_t quantity = quantityOf(item);
+    if (productId.empty() || quantity <= 0 ||
+        !services.documents.find(session, sellerId, "products", productId)) {
+      continue;
+    }
+    if (!at) {
+      at = saleLocation(services, session, sellerId, order);
+    }
+    const std::string variantId = textField(item, "variant_id");
+    catalogue::adjustProductStock(services, session, sellerId, productId, *at, variantId,
+                                  -quantity);
+    movements.push_back({{"product_id", productId},
+                         {"variant_id", variantId},
+                         {"location_id", at->id},
+                         {"location_name", at->name},
+                         {"quantity", quantity}});
+  }
+  return movements;
+}
+
+void returnStock(Services& services, Session& session, const std::string& sellerId,
+                 const Json& movements) {
+  if (!movements.is_array()) {
+    return;
+  }
+  for (const Json& movement : movements) {
+    const std::string productId = textField(movement, "product_id");
+    const std::int64_t quantity = quantityOf(movement);
+    // A product deleted since the sale has no shelf to return to.
+    if (productId.empty() || quantity <= 0 ||
+        !services.documents.find(session, sellerId, "products", productId)) {
+      continue;
+    }
+    catalogue::adjustProductStock(
+        services, session, sellerId, productId,
+        {textField(movement, "location_id"), textField(movement, "location_name")},
+        textField(movement, "variant_id"), quantity);
+  }
+}
+
+}  // namespace kovrin::backend

@@ -1,0 +1,173 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "commerce/sales.h"
+#include "sync/mutation_log.h"
+#include "sync/mutation_rules.h"
+#include "sync/sync_routes.h"
+
+namespace kovrin::backend {
+namespace {
+
+struct PushOutcome {
+  std::string status;  // ok, dedup, conflict, rejected, error
+  std::optional<std::string> reason;
+  Json serverRow;
+};
+
+struct StoredRow {
+  Json body;
+  bool deleted = false;
+};
+
+// The stored document, tombstones included (a change to a deleted row must see that).
+std::optional<StoredRow> storedRow(Session& session, const std::string& sellerId,
+                                   const std::string& collection, const std::string& id) {
+  auto statement = session.prepare(
+      "SELECT body, deleted FROM documents WHERE seller_id = ? AND collection = ? AND id = ?");
+  statement.bind(1, sellerId).bind(2, collection).bind(3, id);
+  if (!statement.step()) {
+    return std::nullopt;
+  }
+  StoredRow row{Json::parse(statement.text(0)), statement.integer(1) != 0};
+  statement.reset();
+  return row;
+}
+
+// Applies a change to a document table. Server wins: a change to a deleted row, or one
+// made before the stored row last changed, leaves the stored row as it is.
+MutationResult applyDocumentChange(Services& services, Session& session,
+                                   const std::string& sellerId, const Mutation& mutation) {
+  const std::string id = mutation.row["_id"];
+  auto& documents = services.documents;
+  auto stored = storedRow(session, sellerId, mutation.table, id);
+  if (mutation.op == "delete") {
+    if (!stored || stored->deleted) {
+      return {"ok", {}, stored ? stored->body : Json()};
+    }
+    if (storedRowWins(stored->body, mutation.row)) {
+      return {"conflict", {}, stored->body};
+    }
+    documents.remove(session, sellerId, mutation.table, id);
+    return {"ok", {}, storedRow(session, sellerId, mutation.table, id)->body};
+  }
+  if (stored && (stored->deleted || storedRowWins(stored->body, mutation.row))) {
+    return {"conflict", {}, stored->body};
+  }
+  // Devices send the fields they changed (a new row: all of them); they are laid over
+  // the stored row.
+  Json fields = editableFields(mutation.row);
+  if (stored) {
+    return {"ok", {}, *documents.patch(session, sellerId, mutation.table, id, fields)};
+  }
+  fields["_id"] = id;
+  return {"ok", {}, documents.upsert(session, sellerId, mutation.table, std::move(fields))};
+}
+
+PushOutcome applyMutation(Services& services, const Identity& caller, const Mutation& mutation,
+                          bool exitAfterCommit) {
+  const std::string fingerprint = changeFingerprint(mutation);
+  try {
+    bool applied = false;
+    PushOutcome outcome = services.db.write([&](Session& session) -> PushOutcome {
+      // A change already applied answers as it did then, even if the caller's rights
+      // have changed since: its effect is there.
+      if (auto earlier = findMutationResult(session, caller.sellerId, mutation.id)) {
+        if (earlier->fingerprint != fingerprint) {
+          return {"rejected", "mutation id " + mutation.id + " was already used for another change",
+                  Json()};
+        }
+        return {"dedup", {}, earlier->serverRow};
+      }
+      if (auto reason = rejectionOf(mutation, caller)) {
+        return {"rejected", reason, Json()};
+      }
+      MutationResult result;
+      if (mutation.table == "orders") {
+        // An offline sale: recorded as a new order with its own number and id.
+        result = {"ok",
+                  {},
+                  recordOrder(services, session, caller.sellerId, mutation.row,
+                              OrderSource::OfflineSale)};
+      } else {
+        result = applyDocumentChange(services, session, caller.sellerId, mutation);
+      }
+      result.fingerprint = fingerprint;
+      recordMutationResult(session, caller.sellerId, mutation, result,
+                           isoTime(services.clock.now()));
+      applied = true;
+      return {result.status, {}, result.serverRow};
+    });
+    if (applied && exitAfterCommit) {
+      // The crash test's switch: the change is committed, the answer never leaves.
+      std::fprintf(stderr, "[sync] exiting after the push commit (test switch)\n");
+      ::_exit(3);
+    }
+    return outcome;
+  } catch (const HttpError& error) {
+    std::string reason = error.error;
+    if (error.message) {
+      reason += ": " + *error.message;
+    }
+    // A change the server refuses for what it is will never pass; a failure of ours may.
+    return {error.status < 500 ? "rejected" : "error", reason, Json()};
+  } catch (const Json::exception& error) {
+    return {"rejected", std::string("invalid field in the row: ") + error.what(), Json()};
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "[sync] mutation %s of %s failed: %s\n", mutation.id.c_str(),
+                 mutation.table.c_str(), error.what());
+    return {"error", "the server could not apply the change; it will be retried", Json()};
+  }
+}
+
+Json resultJson(const std::string& id, const PushOutcome& outcome) {
+  Json result = {{"id", id}, {"status", outcome.status}};
+  if (outcome.reason) {
+    result["reason"] = *outcome.reason;
+  }
+  if (!outcome.serverRow.is_null()) {
+    result["server_row"] = outcome.serverRow;
+  }
+  return result;
+}
+
+}  // namespace
+
+void registerPushRoute(Api& api, Services& services) {
+  // Exists for the crash test only: the server dies right after the first push commit,
+  // before it answers, as if it had been killed there.
+  const char* exitSwitch = std::getenv("KOVRIN_TEST_EXIT_AFTER_PUSH_COMMIT");
+  const bool exitAfterCommit = exitSwitch != nullptr && std::strcmp(exitSwitch, "1") == 0;
+
+  api.post("/sync/push", Access::signedIn(),
+           [&services, exitAfterCommit](RequestContext& context) -> Answer {
+             const Json& body = context.body();
+             auto list = body.find("mutations");
+             if (list == body.end() || !list->is_array()) {
+               throw badRequest("mutations must be a list");
+             }
+             if (list->size() > kMaxMutationsPerPush) {
+               throw HttpError(400,
+                               "mutations holds " + std::to_string(list->size()) +
+                                   " changes; a push takes at most " +
+                                   std::to_string(kMaxMutationsPerPush),
+                               "too_many_mutations");
+             }
+             // Every id is checked before anything is applied.
+             std::vector<Mutation> mutations;
+             for (std::size_t i = 0; i < list->size(); ++i) {
+               mutations.push_back(readMutation((*list)[i], i));
+             }
+             Json results = Json::array();
+             for (const auto& mutation : mutations) {
+               results.push_back(resultJson(mutation.id, applyMutation(services, context.identity(),
+                                                                       mutation, exitAfterCommit)));
+             }
+             return Json{{"results", results}};
+           });
+}
+
+}  // namespace kovrin::backend

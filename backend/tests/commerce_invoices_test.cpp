@@ -1,0 +1,184 @@
+// Invoices from draft to paid or void, billing unpaid orders, and the pay link a customer
+// opens.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "support/commerce_shop.h"
+
+namespace kovrin::backend::testing_support {
+namespace {
+
+class CommerceInvoices : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { server_ = std::make_unique<BackendProcess>(); }
+  static void TearDownTestSuite() { server_.reset(); }
+
+  void SetUp() override {
+    static int counter = 0;
+    shop_ = openShop(client_, "invoices-" + std::to_string(++counter) + "@invoices.test");
+    JsonAnswer customer =
+        request(client_, "POST", "/buyers",
+                {{"first_name", "Amina"}, {"last_name", "Hassan"}, {"email", "amina@example.com"}},
+                shop_.token);
+    ASSERT_EQ(customer.status, 201) << customer.raw;
+    customerId_ =
+        customer.body.value("_id", customer.body.value("buyer", Json::object()).value("_id", ""));
+    const std::string rice = addProduct(client_, shop_, {{"title", "Rice 5kg"}, {"price", 800}});
+    // An order taken for Amina that she pays later.
+    JsonAnswer order = request(client_, "POST", "/sellers/me/pos/checkout",
+                               {{"items", {{{"product_id", rice}, {"quantity", 2}}}},
+                                {"method", "card"},
+                                {"customer", {{"_id", customerId_}, {"name", "Amina Hassan"}}}},
+                               shop_.token);
+    ASSERT_EQ(order.status, 201) << order.raw;
+    orderId_ = order.body["order_id"];
+  }
+
+  Json createInvoice(Json extra = Json::object()) {
+    Json body = {
+        {"buyer_id", customerId_},
+        {"customer", {{"name", "Amina Hassan"}, {"email", "amina@example.com"}}},
+        {"items", {{{"description", "Event catering"}, {"quantity", 2}, {"unit_price", 1500}}}},
+        {"linked_order_ids", {orderId_}},
+        {"discount", 100},
+        {"tax_rate", 16},
+        {"terms", "net_7"}};
+    body.update(extra);
+    JsonAnswer created = request(client_, "POST", "/invoices", body, shop_.token);
+    EXPECT_EQ(created.status, 201) << created.raw;
+    return created.body;
+  }
+
+  JsonAnswer action(const Json& invoice, const std::string& name, const Json& body = nullptr) {
+    return request(client_, "POST", "/invoices/" + invoice["_id"].get<std::string>() + "/" + name,
+                   body, shop_.token);
+  }
+
+  httplib::Client client_ = server_->client();
+  static std::unique_ptr<BackendProcess> server_;
+  Shop shop_;
+  std::string customerId_;
+  std::string orderId_;
+};
+
+std::unique_ptr<BackendProcess> CommerceInvoices::server_;
+
+TEST_F(CommerceInvoices, TotalsBillTheOrdersAndTaxOnlyTheNewItems) {
+  const Json unbilled =
+      getJson(client_, shop_, "/invoices/customers/" + customerId_ + "/unbilled-orders");
+  ASSERT_EQ(unbilled["orders"].size(), 1u);
+  EXPECT_EQ(unbilled["orders"][0]["_id"], orderId_);
+
+  const Json invoice = createInvoice();
+  EXPECT_EQ(invoice["invoice_number"], "INV-0001");
+  EXPECT_EQ(invoice["status"], "draft");
+  // Items 3,000 less 100 discount, VAT 16 % of 2,900 = 464; the order's 1,600 carries its own.
+  EXPECT_DOUBLE_EQ(invoice["tax_amount"].get<double>(), 464);
+  EXPECT_DOUBLE_EQ(invoice["total"].get<double>(), 1600 + 3000 - 100 + 464);
+  EXPECT_FALSE(invoice.value("due_date", "").empty());
+
+  EXPECT_TRUE(
+      getJson(client_, shop_, "/invoices/customers/" + customerId_ + "/unbilled-orders")["orders"]
+          .empty())
+      << "an order on an invoice is billed";
+  JsonAnswer twice = request(
+      client_, "POST", "/invoices",
+      {{"customer", {{"name", "Amina Hassan"}}}, {"linked_order_ids", {orderId_}}}, shop_.token);
+  EXPECT_EQ(twice.status, 409) << twice.raw;
+
+  const Json search = getJson(client_, shop_, "/invoices/customers/search?q=amina");
+  ASSERT_EQ(search["customers"].size(), 1u);
+  EXPECT_EQ(search["customers"][0]["name"], "Amina Hassan");
+  EXPECT_DOUBLE_EQ(search["customers"][0]["outstanding_kes"].get<double>(), 1600);
+
+  for (const auto& [body, field] : std::vector<std::pair<Json, std::string>>{
+           {{{"customer", {{"name", ""}}}, {"items", {{{"description", "x"}, {"unit_price", 1}}}}},
+            "name"},
+           {{{"customer", {{"name", "A"}, {"email", "not-an-email"}}},
+             {"items", {{{"description", "x"}, {"unit_price", 1}}}}},
+            "email"},
+           {{{"customer", {{"name", "A"}}}}, "item"},
+           {{{"customer", {{"name", "A"}}},
+             {"items", {{{"description", "x"}, {"unit_price", 1}}}},
+             {"terms", "net_60"}},
+            "terms"}}) {
+    JsonAnswer refused = request(client_, "POST", "/invoices", body, shop_.token);
+    EXPECT_EQ(refused.status, 400) << body.dump();
+    EXPECT_NE(refused.body.value("error", "").find(field), std::string::npos) << refused.raw;
+  }
+}
+
+TEST_F(CommerceInvoices, SendPayByLinkAndTheOrderIsPaid) {
+  const Json invoice = createInvoice();
+  EXPECT_EQ(action(invoice, "mark-paid").status, 409) << "a draft is sent before it is paid";
+
+  JsonAnswer sent = action(invoice, "send");
+  ASSERT_EQ(sent.status, 200) << sent.raw;
+  EXPECT_EQ(sent.body["status"], "sent");
+  const std::string link = sent.body["pay_url"];
+  JsonAnswer mailbox = request(client_, "GET", "/dev/mailbox?to=amina@example.com");
+  ASSERT_FALSE(mailbox.body["messages"].empty());
+  EXPECT_NE(mailbox.body["messages"][0]["body"].get<std::string>().find(link), std::string::npos);
+
+  const std::string page = link.substr(link.find("/dev/pay/"));
+  auto shown = client_.Get(page.c_str());
+  ASSERT_TRUE(shown);
+  EXPECT_NE(shown->body.find("INV-0001"), std::string::npos);
+  EXPECT_EQ(getJson(client_, shop_, "/invoices/" + invoice["_id"].get<std::string>())["status"],
+            "viewed");
+  auto paid = client_.Post((page + "/pay").c_str(), "", "application/x-www-form-urlencoded");
+  ASSERT_TRUE(paid);
+
+  const Json after = getJson(client_, shop_, "/invoices/" + invoice["_id"].get<std::string>());
+  EXPECT_EQ(after["status"], "paid");
+  std::vector<std::string> history;
+  for (const auto& event : after["events"]) {
+    history.push_back(event["action"]);
+  }
+  EXPECT_EQ(history, (std::vector<std::string>{"created", "sent", "viewed", "paid"}));
+  const Json order = getJson(client_, shop_, "/orders/" + orderId_);
+  EXPECT_EQ(order["payment"]["status"], "paid");
+  EXPECT_NE(order.value("etims_sync_status", ""), "") << "an invoiced order is fiscalised";
+
+  const Json list = getJson(client_, shop_, "/invoices?status=paid");
+  EXPECT_EQ(list["invoices"].size(), 1u);
+  EXPECT_EQ(list["summary"]["outstanding_count"], 0);
+  EXPECT_EQ(action(after, "void").status, 409) << "a paid invoice cannot be voided";
+}
+
+TEST_F(CommerceInvoices, VoidFreesTheOrdersAndDraftsCanBeDeleted) {
+  const Json invoice = createInvoice();
+  ASSERT_EQ(action(invoice, "send").status, 200);
+  EXPECT_EQ(action(invoice, "remind").status, 200);
+  JsonAnswer voided = action(invoice, "void", {{"reason", "Customer cancelled the event"}});
+  ASSERT_EQ(voided.status, 200) << voided.raw;
+  EXPECT_EQ(voided.body["status"], "void");
+  EXPECT_EQ(voided.body["void_reason"], "Customer cancelled the event");
+  EXPECT_EQ(
+      getJson(client_, shop_, "/invoices/customers/" + customerId_ + "/unbilled-orders")["orders"]
+          .size(),
+      1u);
+  EXPECT_EQ(action(invoice, "remind").status, 409);
+
+  const Json draft = createInvoice({{"linked_order_ids", Json::array()}});
+  JsonAnswer edited =
+      request(client_, "PUT", "/invoices/" + draft["_id"].get<std::string>(),
+              {{"customer", {{"name", "Amina Hassan"}}},
+               {"items", {{{"description", "Tent hire"}, {"quantity", 1}, {"unit_price", 2500}}}}},
+              shop_.token);
+  ASSERT_EQ(edited.status, 200) << edited.raw;
+  EXPECT_DOUBLE_EQ(edited.body["total"].get<double>(), 2500);
+  EXPECT_EQ(request(client_, "DELETE", "/invoices/" + draft["_id"].get<std::string>(), nullptr,
+                    shop_.token)
+                .status,
+            200);
+  EXPECT_EQ(request(client_, "DELETE", "/invoices/" + invoice["_id"].get<std::string>(), nullptr,
+                    shop_.token)
+                .status,
+            409)
+      << "only drafts can be deleted";
+}
+
+}  // namespace
+}  // namespace kovrin::backend::testing_support
