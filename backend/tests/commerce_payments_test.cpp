@@ -115,8 +115,7 @@ TEST_F(CommercePayments, PendingReceiptsSurviveAServerCrash) {
 
   server.kill9();
   server.restart({"--etims-delay-ms", "150"});
-  // The second start says where it listens (a new port).
-  httplib::Client again("127.0.0.1", portAfterRestart(server, 2));
+  httplib::Client again = server.client();
   const Json order =
       waitForJson(again, shop, "/orders/" + sale.body["order_id"].get<std::string>(), etimsSettled);
   EXPECT_EQ(order.value("etims_sync_status", ""), "synced") << order.dump();

@@ -308,7 +308,7 @@ TEST(SyncPush, APushInterruptedBetweenCommitAndAnswerThenRetriedMakesExactlyOneO
   EXPECT_EQ(lost.status, -1) << "the push was answered: " << lost.raw;
 
   server.restart();
-  httplib::Client restarted("127.0.0.1", portAfterRestart(server, 2));
+  httplib::Client restarted = server.client();
   JsonAnswer retried = push(restarted, owner.token, batch);
   ASSERT_EQ(retried.status, 200) << retried.raw;
   EXPECT_EQ(retried.body["results"][0]["status"], "dedup") << retried.raw;

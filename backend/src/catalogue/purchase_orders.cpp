@@ -6,8 +6,8 @@
 
 #include "catalogue/json_fields.h"
 #include "catalogue/locations.h"
-#include "catalogue/pdf_writer.h"
 #include "catalogue/product_record.h"
+#include "documents/pdf_writer.h"
 
 namespace kovrin::backend::catalogue {
 namespace {

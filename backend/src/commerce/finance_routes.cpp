@@ -6,11 +6,11 @@
 #include "commerce/finance_report.h"
 #include "commerce/ledger.h"
 #include "commerce/order_query.h"
-#include "commerce/pdf_writer.h"
 #include "commerce/sale_facts.h"
 #include "commerce/seller_settings.h"
 #include "commerce/shop_calendar.h"
 #include "commerce/text_format.h"
+#include "documents/pdf_writer.h"
 
 namespace kovrin::backend {
 namespace {
@@ -81,7 +81,7 @@ std::string reportPdf(const Json& report) {
         {day.value("date", ""), 9, false,
          money::formatMoney(day.value("total_cents", Json(0)).get<money::Cents>(), currency)});
   }
-  return writePdf("Finance report " + report.value("range_label", ""), lines);
+  return writePdf(flowLines(lines), "Finance report " + report.value("range_label", ""));
 }
 
 Json preferenceFields(const Json& body) {

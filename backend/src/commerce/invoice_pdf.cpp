@@ -2,8 +2,8 @@
 
 #include "commerce/money.h"
 #include "commerce/order_lifecycle.h"
-#include "commerce/pdf_writer.h"
 #include "commerce/sale_facts.h"
+#include "documents/pdf_writer.h"
 
 namespace kovrin::backend {
 namespace {
@@ -93,7 +93,7 @@ std::string orderInvoicePdf(const Json& order, const SellerSettings& seller) {
   }
   lines.push_back({"", 10, false, {}});
   lines.push_back({"Thank you for your business.", 10, false, {}});
-  return writePdf("Invoice " + textField(order, "order_number"), lines);
+  return writePdf(flowLines(lines), "Invoice " + textField(order, "order_number"));
 }
 
 }  // namespace kovrin::backend

@@ -22,14 +22,7 @@ std::optional<Json> findOrder(Services& services, Session& session, const std::s
   if (auto order = services.documents.find(session, sellerId, "orders", idOrClientUuid)) {
     return order;
   }
-  ListQuery query;
-  query.equals["client_uuid"] = idOrClientUuid;
-  query.limit = 1;
-  auto page = services.documents.list(session, sellerId, "orders", query);
-  if (page.items.empty()) {
-    return std::nullopt;
-  }
-  return page.items.front();
+  return services.documents.findOrderByClientUuid(session, sellerId, idOrClientUuid);
 }
 
 bool isCancelled(const Json& order) {

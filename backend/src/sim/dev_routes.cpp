@@ -1,6 +1,7 @@
 #include <string>
 
 #include "app/routes.h"
+#include "commerce/text_format.h"
 
 // The development mailbox as a page and as JSON. These routes exist only on this
 // development server (the hosted service sends real e-mails and WhatsApp messages); they
@@ -8,33 +9,6 @@
 // codes the server "sent".
 namespace kovrin::backend {
 namespace {
-
-std::string escapeHtml(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 std::string mailboxPage(const std::vector<Mailbox::Message>& messages, const std::string& to) {
   std::string page =
@@ -48,20 +22,20 @@ std::string mailboxPage(const std::vector<Mailbox::Message>& messages, const std
       "<p class=\"meta\">What this development server would have sent by e-mail or WhatsApp, "
       "newest first.";
   if (!to.empty()) {
-    page += " Only messages to " + escapeHtml(to) + ".";
+    page += " Only messages to " + htmlEscape(to) + ".";
   }
   page += "</p>\n";
   if (messages.empty()) {
     page += "<p>No messages yet.</p>\n";
   }
   for (const auto& message : messages) {
-    page += "<article><h2>" + escapeHtml(message.subject) + "</h2><p class=\"meta\">" +
-            escapeHtml(message.channel) + " to " + escapeHtml(message.to) + " at " +
-            escapeHtml(message.sentAt) + "</p>";
+    page += "<article><h2>" + htmlEscape(message.subject) + "</h2><p class=\"meta\">" +
+            htmlEscape(message.channel) + " to " + htmlEscape(message.to) + " at " +
+            htmlEscape(message.sentAt) + "</p>";
     if (!message.code.empty()) {
-      page += "<p>Code: <span class=\"code\">" + escapeHtml(message.code) + "</span></p>";
+      page += "<p>Code: <span class=\"code\">" + htmlEscape(message.code) + "</span></p>";
     }
-    page += "<pre>" + escapeHtml(message.body) + "</pre></article>\n";
+    page += "<pre>" + htmlEscape(message.body) + "</pre></article>\n";
   }
   page += "</body></html>\n";
   return page;

@@ -38,6 +38,10 @@ void DocumentStore::createTables(Session& session) {
   session.exec("CREATE INDEX IF NOT EXISTS documents_feed ON documents(seller_id, changed_at)");
   session.exec(
       "CREATE INDEX IF NOT EXISTS documents_list ON documents(seller_id, collection, deleted)");
+  // Partial: only orders carry a client_uuid worth finding, so other rows cost nothing.
+  session.exec(
+      "CREATE INDEX IF NOT EXISTS documents_order_client_uuid ON documents(seller_id, "
+      "json_extract(body, '$.client_uuid')) WHERE collection = 'orders'");
 }
 
 std::optional<std::string> DocumentStore::latestStamp(Session& session) const {
@@ -55,6 +59,19 @@ std::optional<Json> DocumentStore::find(Session& s, const std::string& seller,
       "SELECT body FROM documents WHERE seller_id = ? AND collection = ? AND id = ? AND deleted = "
       "0");
   statement.bind(1, seller).bind(2, collection).bind(3, id);
+  if (!statement.step()) {
+    return std::nullopt;
+  }
+  return Json::parse(statement.text(0));
+}
+
+std::optional<Json> DocumentStore::findOrderByClientUuid(Session& s, const std::string& seller,
+                                                         const std::string& clientUuid) const {
+  // The expression and the collection test must read as in the index for SQLite to use it.
+  auto statement = s.prepare(
+      "SELECT body FROM documents WHERE seller_id = ? AND json_extract(body, '$.client_uuid') = ? "
+      "AND collection = 'orders' AND deleted = 0 LIMIT 1");
+  statement.bind(1, seller).bind(2, clientUuid);
   if (!statement.step()) {
     return std::nullopt;
   }

@@ -72,6 +72,10 @@ class DocumentStore {
               const std::string& id);
   ListPage list(Session& s, const std::string& seller, const std::string& collection,
                 const ListQuery& query) const;
+  // The live order a till sale made, by the `client_uuid` the till gave it. Indexed, as
+  // every pushed sale asks it and a busy store holds hundreds of thousands of orders.
+  std::optional<Json> findOrderByClientUuid(Session& s, const std::string& seller,
+                                            const std::string& clientUuid) const;
 
   // Stamps for writes made outside this class (the clock is shared).
   std::string nextStamp() { return clock_.next(); }

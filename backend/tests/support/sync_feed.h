@@ -11,23 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "store/clock.h"
 #include "support/backend_process.h"
 
 namespace kovrin::backend::testing_support {
 
 // ISO 8601 UTC with milliseconds, `offset` from now; the form devices stamp rows with.
 inline std::string isoFromNow(std::chrono::milliseconds offset = {}) {
-  const auto time = std::chrono::system_clock::now() + offset;
-  const auto millis =
-      std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
-  const std::time_t seconds = static_cast<std::time_t>(millis / 1000);
-  std::tm utc{};
-  gmtime_r(&seconds, &utc);
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
-                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                static_cast<int>(millis % 1000));
-  return text;
+  return isoTime(std::chrono::system_clock::now() + offset);
 }
 
 // A 24-digit hexadecimal object id as devices mint them; `n` keeps ids of one test apart.
@@ -246,27 +237,6 @@ inline SignedIn addStaff(httplib::Client& client, const std::string& ownerToken,
   }
   return {accepted.body.value("token", ""), accepted.body.value("seller", Json()),
           accepted.body.value("staff", Json())};
-}
-
-// The port of a server after BackendProcess::restart(). restart() takes the port from the
-// first "listening on" line of everything the process printed, which is still the old
-// start's line; this waits for the new start's line instead.
-inline int portAfterRestart(BackendProcess& server, int starts) {
-  const std::regex listening(R"(listening on http://[0-9.]+:([0-9]+)/api/v1)");
-  for (int i = 0; i < 1500; ++i) {
-    const std::string output = server.output();
-    std::vector<int> ports;
-    for (auto it = std::sregex_iterator(output.begin(), output.end(), listening);
-         it != std::sregex_iterator(); ++it) {
-      ports.push_back(std::stoi((*it)[1]));
-    }
-    if (static_cast<int>(ports.size()) >= starts) {
-      return ports[static_cast<std::size_t>(starts) - 1];
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  throw std::runtime_error("the restarted server did not say where it listens:\n" +
-                           server.output());
 }
 
 // Reads /sync/stream on its own thread and keeps what arrived.

@@ -1,8 +1,8 @@
-#include "catalogue/pdf_writer.h"
+#include "documents/pdf_writer.h"
 
 #include <cstdio>
 
-namespace kovrin::backend::catalogue {
+namespace kovrin::backend {
 namespace {
 
 // UTF-8 to single Latin-1 bytes (WinAnsi agrees for the printable part), escaped for a
@@ -38,6 +38,16 @@ std::string number(double value) {
   return text;
 }
 
+constexpr double kPageWidth = 595;
+constexpr double kPageHeight = 842;
+constexpr double kMargin = 50;
+
+// Helvetica is about half an em wide per character on average; good enough to set
+// amounts flush right.
+double textWidth(const std::string& text, double size) {
+  return static_cast<double>(text.size()) * size * 0.5;
+}
+
 }  // namespace
 
 std::string writePdf(const std::vector<std::vector<PdfText>>& pages, const std::string& title) {
@@ -62,10 +72,10 @@ std::string writePdf(const std::vector<std::vector<PdfText>>& pages, const std::
       content += "BT /" + std::string(line.bold ? "F2 " : "F1 ") + number(line.size) + " Tf " +
                  number(line.x) + " " + number(line.y) + " Td " + pdfString(line.text) + " Tj ET\n";
     }
-    objects.push_back(
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R "
-        "/F2 4 0 R >> >> /Contents " +
-        std::to_string(7 + 2 * i) + " 0 R >>");
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + number(kPageWidth) + " " +
+                      number(kPageHeight) +
+                      "] /Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> /Contents " +
+                      std::to_string(7 + 2 * i) + " 0 R >>");
     objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
                       "endstream");
   }
@@ -88,4 +98,25 @@ std::string writePdf(const std::vector<std::vector<PdfText>>& pages, const std::
   return pdf;
 }
 
-}  // namespace kovrin::backend::catalogue
+std::vector<std::vector<PdfText>> flowLines(const std::vector<PdfLine>& lines) {
+  std::vector<std::vector<PdfText>> pages(1);
+  double y = kPageHeight - kMargin;
+  for (const auto& line : lines) {
+    const double height = line.size * 1.45;
+    if (y - height < kMargin && !pages.back().empty()) {
+      pages.emplace_back();
+      y = kPageHeight - kMargin;
+    }
+    y -= height;
+    if (!line.text.empty()) {
+      pages.back().push_back({kMargin, y, line.size, line.bold, line.text});
+    }
+    if (!line.right.empty()) {
+      const double x = kPageWidth - kMargin - textWidth(line.right, line.size);
+      pages.back().push_back({x, y, line.size, line.bold, line.right});
+    }
+  }
+  return pages;
+}
+
+}  // namespace kovrin::backend
