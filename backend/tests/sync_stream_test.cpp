@@ -23,6 +23,10 @@ TEST(SyncStream, ChangeEventsFollowAPushOfTheStoreOnly) {
   EXPECT_EQ(streamA.status(), 200);
   EXPECT_EQ(streamA.contentType(), "text/event-stream");
 
+  // A write outside the sync tables is not announced: each event costs every till a pull.
+  JsonAnswer menu = request(client, "POST", "/menus", {{"title", "Main"}}, a.token);
+  ASSERT_EQ(menu.status, 201) << menu.raw;
+
   // A's change first, then B's: if A's leaked to B, it would come before B's own.
   JsonAnswer pushedA =
       push(client, a.token,

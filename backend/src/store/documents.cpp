@@ -93,7 +93,11 @@ void DocumentStore::store(Session& s, const std::string& seller, const std::stri
       .bind(5, stamp)
       .bind(6, deleted ? 1 : 0);
   statement.run();
-  db_.afterCommit([this, seller, collection] { hub_.publish(seller, collection); });
+  // Devices pull only the sync tables, and every change event costs each open till a
+  // pull: changes elsewhere (notifications, settings) are not announced.
+  if (isSyncTable(collection)) {
+    db_.afterCommit([this, seller, collection] { hub_.publish(seller, collection); });
+  }
 }
 
 std::optional<Json> DocumentStore::insert(Session& s, const std::string& seller,
