@@ -1,5 +1,8 @@
-import { StartupScreen } from './StartupScreen';
+import { createBrowserRouter, RouterProvider } from 'react-router';
+import { routes } from './routes';
+
+const router = createBrowserRouter(routes);
 
 export function App() {
-  return <StartupScreen />;
+  return <RouterProvider router={router} />;
 }

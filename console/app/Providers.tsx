@@ -1,6 +1,12 @@
 import { StrictMode, type ReactNode } from 'react';
+import { Toaster } from '../ui';
 
-/** Wraps the whole console; the router and session providers are added here as they come. */
+/** Wraps the whole console: strict mode, and the toasts raised from any screen. */
 export function Providers({ children }: { children: ReactNode }) {
-  return <StrictMode>{children}</StrictMode>;
+  return (
+    <StrictMode>
+      {children}
+      <Toaster />
+    </StrictMode>
+  );
 }

@@ -2,8 +2,13 @@ import { useState } from 'react';
 import wordmarkUrl from './assets/kovrin-wordmark.svg';
 import './StartupScreen.css';
 
+export interface StartupScreenProps {
+  /** Called once the wordmark has loaded, or failed to and the notice shows instead. */
+  onSettled?: () => void;
+}
+
 /** Shown while the console starts: the wordmark and a spinner. */
-export function StartupScreen() {
+export function StartupScreen({ onSettled }: StartupScreenProps) {
   const [logoFailed, setLogoFailed] = useState(false);
 
   return (
@@ -15,8 +20,10 @@ export function StartupScreen() {
           className="startup-screen__wordmark"
           src={wordmarkUrl}
           alt="Kovrin"
+          onLoad={onSettled}
           onError={() => {
             setLogoFailed(true);
+            onSettled?.();
           }}
         />
       )}

@@ -1,5 +1,5 @@
 // Shared set-up for the browser tests: Debian's Chromium, loopback only.
-/* global document, HTMLInputElement -- page.evaluate callbacks run in the browser */
+/* global document, HTMLInputElement, window -- page.evaluate callbacks run in the browser */
 import process from 'node:process';
 import { URL } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -67,4 +67,55 @@ export function focused(page) {
       rowIndex: element.getAttribute('aria-rowindex'),
     };
   });
+}
+
+export function consoleUrl() {
+  const url = process.env.KOVRIN_CONSOLE_URL;
+  if (url === undefined || url === '') {
+    throw new Error('KOVRIN_CONSOLE_URL is not set: run these tests with `npm run test:ui`.');
+  }
+  return url;
+}
+
+/**
+ * A fresh page on the built console at `path`, with its backend played by `answer`:
+ * the console is pointed at `/api/v1` on its own origin, and every request there is
+ * answered by `answer({ method, path, body })` with `{ status, body }` (JSON), or with
+ * `{ status, contentType, text }`. Requests leaving loopback are refused.
+ */
+export async function openConsole(browser, { path = '/', answer, width = 1280, height = 800 }) {
+  const origin = new URL(consoleUrl()).origin;
+  const apiBase = `${origin}/api/v1`;
+  const context = await browser.newContext({
+    viewport: { width, height },
+    reducedMotion: 'reduce',
+  });
+  await context.addInitScript((base) => {
+    window.kovrinConfig = { apiBaseUrl: base };
+  }, apiBase);
+  await context.route('**/*', async (route) => {
+    const request = route.request();
+    const url = new URL(request.url());
+    if (url.hostname !== '127.0.0.1') return route.abort();
+    if (!request.url().startsWith(`${apiBase}/`)) return route.continue();
+    const reply = await answer({
+      method: request.method(),
+      path: url.pathname.slice(new URL(apiBase).pathname.length),
+      body: request.postDataJSON(),
+    });
+    return route.fulfill(
+      reply.text === undefined
+        ? {
+            status: reply.status,
+            contentType: 'application/json',
+            body: JSON.stringify(reply.body),
+          }
+        : { status: reply.status, contentType: reply.contentType, body: reply.text },
+    );
+  });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error));
+  await page.goto(new URL(path, origin).href);
+  return { context, page, errors };
 }

@@ -25,8 +25,10 @@ function freePort() {
 
 /**
  * Builds the gallery with the production settings (chrome102 target) as its own entry,
- * so the product build never contains it, and serves it with `vite preview`.
- * Returns the page's URL and a `close` that stops the server and removes the build.
+ * so the product build never contains it, together with the console itself, and serves
+ * both with `vite preview` (which answers the console's routes with index.html).
+ * Returns the gallery's URL, the console's, and a `close` that stops the server and
+ * removes the build.
  */
 export async function serveGallery() {
   const outDir = await mkdtemp(join(tmpdir(), 'kovrin-gallery-'));
@@ -37,7 +39,12 @@ export async function serveGallery() {
       build: {
         outDir,
         emptyOutDir: true,
-        rollupOptions: { input: { gallery: resolve(consoleRoot, 'gallery.html') } },
+        rollupOptions: {
+          input: {
+            gallery: resolve(consoleRoot, 'gallery.html'),
+            console: resolve(consoleRoot, 'index.html'),
+          },
+        },
       },
     });
     const port = await freePort();
@@ -49,6 +56,7 @@ export async function serveGallery() {
     });
     return {
       url: `http://127.0.0.1:${port}/gallery.html`,
+      consoleUrl: `http://127.0.0.1:${port}/`,
       close: async () => {
         await server.close();
         await rm(outDir, { recursive: true, force: true });

@@ -48,3 +48,18 @@ export function parseStoredSeller(text: string): SellerProfile | null {
 export function parseStoredStaff(text: string): StaffMember | null {
   return parseStaff(parseJson(text));
 }
+
+/**
+ * A sign-in answer: a token with text in it and a seller record, else null. A staff
+ * member that is present but not a record still makes a staff session, with no
+ * permissions, so a malformed answer never signs a staff member in as the owner.
+ */
+export function parseSignInResult(value: unknown): SignInResult | null {
+  if (!isRecord(value)) return null;
+  const { token, seller, staff } = value;
+  if (typeof token !== 'string' || token === '') return null;
+  const checkedSeller = parseSeller(seller);
+  if (checkedSeller === null) return null;
+  if (staff === null || staff === undefined) return { token, seller: checkedSeller, staff: null };
+  return { token, seller: checkedSeller, staff: parseStaff(staff) ?? { permissions: [] } };
+}

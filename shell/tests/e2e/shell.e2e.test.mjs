@@ -43,11 +43,13 @@ describe('shell with a tray host', () => {
 
   test('the console runs from the packaged assets and detects the shell', async () => {
     const page = shell.session;
-    assert.equal(await page.evaluate('location.href'), 'kovrin://app/');
+    assert.match(await page.evaluate('location.href'), /^kovrin:\/\/app\//);
     assert.equal(await page.evaluate('typeof window.kovrinShell.invoke'), 'function');
     assert.equal(await page.evaluate('window.kovrinConfig.apiBaseUrl'), 'http://127.0.0.1:8787/api/v1');
     await page.waitFor(`document.documentElement.dataset.shell === 'desktop'`);
-    await page.waitFor(`!!document.querySelector('[data-testid="startup-screen"]')`);
+    // No session on a fresh profile: after the start-up screen the console asks to sign in.
+    await page.waitFor(`location.href === 'kovrin://app/login'`);
+    await page.waitFor(`!!document.querySelector('input[type="email"]')`);
     assert.equal(await visibleWindows(display.display, shell.child.pid), 1);
   });
 
