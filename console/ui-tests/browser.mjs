@@ -119,3 +119,47 @@ export async function openConsole(browser, { path = '/', answer, width = 1280, h
   await page.goto(new URL(path, origin).href);
   return { context, page, errors };
 }
+
+/**
+ * A fresh page on the built console at `path`, talking to a real backend at `apiBase`
+ * (see live-backend.mjs). Requests leaving loopback are refused. `apiRequests` lists the
+ * backend requests the page made and `apiResponses` the answers it got (their headers, so
+ * an event stream counts once it is open), as `{ method, path }` and
+ * `{ method, path, status }` with the path under `apiBase`.
+ */
+export async function openLiveConsole(
+  browser,
+  { apiBase, path = '/', width = 1280, height = 800 },
+) {
+  const origin = new URL(consoleUrl()).origin;
+  const context = await browser.newContext({
+    viewport: { width, height },
+    reducedMotion: 'reduce',
+  });
+  await context.addInitScript((base) => {
+    window.kovrinConfig = { apiBaseUrl: base };
+  }, apiBase);
+  await context.route('**/*', (route) => {
+    const { hostname } = new URL(route.request().url());
+    return hostname === '127.0.0.1' ? route.continue() : route.abort();
+  });
+  const page = await context.newPage();
+  const errors = [];
+  const apiRequests = [];
+  const apiResponses = [];
+  const underApi = (request) =>
+    request.url().startsWith(`${apiBase}/`)
+      ? { method: request.method(), path: request.url().slice(apiBase.length) }
+      : null;
+  page.on('pageerror', (error) => errors.push(error));
+  page.on('request', (request) => {
+    const seen = underApi(request);
+    if (seen !== null) apiRequests.push(seen);
+  });
+  page.on('response', (response) => {
+    const seen = underApi(response.request());
+    if (seen !== null) apiResponses.push({ ...seen, status: response.status() });
+  });
+  await page.goto(new URL(path, origin).href);
+  return { context, page, errors, apiRequests, apiResponses };
+}
