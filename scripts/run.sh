@@ -35,6 +35,14 @@ echo "[run] development mailbox (sign-in codes): http://127.0.0.1:$BACKEND_PORT/
 # The demo shop's sign-in details, as the backend printed them.
 sed -n '/demo/,/^$/p' "$backend_log" | grep -v "listening on" || true
 
+# The virtual receipt printer: set the till's printer to 127.0.0.1 port $PRINTER_PORT
+# (LAN); each receipt it receives is written to $DATA_DIR/printer-jobs as text, PNG and JSON.
+PRINTER_PORT=${KOVRIN_PRINTER_PORT:-9100}
+"$BUILD_DIR/bin/kovrin-printer-sim" --port "$PRINTER_PORT" --out "$DATA_DIR/printer-jobs" \
+  >"$DATA_DIR/printer.log" 2>&1 &
+children+=($!)
+echo "[run] virtual receipt printer: 127.0.0.1:$PRINTER_PORT (receipts in $DATA_DIR/printer-jobs)"
+
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   echo "[run] no display here: serving the console to a browser instead"
   echo "[run] open http://127.0.0.1:4173/ (Ctrl+C stops it)"
