@@ -18,6 +18,10 @@ count() {  # count NAME PASSED FAILED
 # WebEngine as root needs these; tests that want a display start their own Xvfb.
 export QTWEBENGINE_DISABLE_SANDBOX=1
 export QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu
+# The console's integration and browser tests start this backend binary.
+build_root=$BUILD_DIR
+[[ $build_root == /* ]] || build_root="$PWD/$build_root"
+export KOVRIN_BACKEND_BINARY="$build_root/bin/kovrin-backend"
 
 note "C++ suites and the shell end to end (CTest)"
 ctest_log=$(mktemp)
