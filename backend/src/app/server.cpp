@@ -13,6 +13,10 @@ void configureServer(httplib::Server& server, const Config& config) {
   server.new_task_queue = [] { return new httplib::ThreadPool(256); };
   server.set_payload_max_length(config.bodyLimit);
   server.set_keep_alive_max_count(1000);
+  // An idle kept-alive connection holds its worker until this runs out, and stopping the
+  // server waits for every worker: keep it short so the server stops at once. Reconnecting
+  // on loopback costs next to nothing.
+  server.set_keep_alive_timeout(1);
   server.set_read_timeout(30, 0);
 
   const std::vector<std::string> origins = config.corsOrigins;
