@@ -184,6 +184,38 @@ TEST_F(ProductsTest, SearchFindsProductsByTitleSkuAndBarcodeIncludingVariants) {
   EXPECT_EQ(call("GET", "/products/me?sort=secret", nullptr, token).status, 400);
 }
 
+TEST_F(ProductsTest, LowStockListsProductsAtOrUnderTheirOwnAlertLevel) {
+  const std::string token = newStore("lowstock");
+  created("/products", {{"title", "Sugar 2kg"}, {"stock", 50}, {"low_stock_alert", 10}}, token);
+  created("/products", {{"title", "Rice 1kg"}, {"stock", 10}, {"low_stock_alert", 10}}, token);
+  created("/products", {{"title", "Salt 500g"}, {"stock", 5}}, token);  // no level: 5
+  created("/products", {{"title", "Tea 250g"}, {"stock", 6}}, token);
+  created("/products", {{"title", "Matches"}, {"stock", 0}, {"status", "draft"}}, token);
+
+  struct Case {
+    std::string query;
+    std::vector<std::string> titles;
+  };
+  const std::vector<Case> cases = {
+      {"low_stock=true&sort=title", {"Matches", "Rice 1kg", "Salt 500g"}},
+      {"low_stock=true&status=active&sort=title", {"Rice 1kg", "Salt 500g"}},
+      {"low_stock=false&sort=title", {"Matches", "Rice 1kg", "Salt 500g", "Sugar 2kg", "Tea 250g"}},
+  };
+  for (const auto& test : cases) {
+    JsonAnswer answer = call("GET", "/products/me?" + test.query, nullptr, token);
+    ASSERT_EQ(answer.status, 200) << test.query;
+    std::vector<std::string> titles;
+    for (const auto& product : answer.body["products"]) {
+      titles.push_back(product["title"]);
+    }
+    EXPECT_EQ(titles, test.titles) << test.query;
+  }
+  // The home screen counts the same products (active ones only).
+  JsonAnswer dashboard = call("GET", "/sellers/me/dashboard", nullptr, token);
+  ASSERT_EQ(dashboard.status, 200) << dashboard.raw;
+  EXPECT_EQ(dashboard.body["low_stock"], 2) << dashboard.raw;
+}
+
 TEST_F(ProductsTest, AnotherStoreCannotReachAProduct) {
   const std::string owner = newStore("tenant-a");
   const std::string other = newStore("tenant-b");

@@ -84,6 +84,9 @@ ListPage findProducts(Session& session, const ProductQuery& query) {
   if (query.maxPrice) {
     conditions.add("json_extract(body, '$.price') <= " + conditions.value(*query.maxPrice));
   }
+  if (query.lowStockOnly) {
+    conditions.add(kLowStockCondition);
+  }
   if (query.collectionId) {
     const std::string id = conditions.value(*query.collectionId);
     conditions.add(

@@ -18,11 +18,19 @@ struct ProductQuery {
   std::optional<std::string> categoryId;
   std::optional<double> minPrice;
   std::optional<double> maxPrice;
+  bool lowStockOnly = false;             // at or under the product's own alert level
   std::string sortField = "created_at";  // created_at, updated_at, title, price, stock, ...
   bool descending = true;
   int limit = 50;
   int offset = 0;
 };
+
+// SQL over a products row's `body`: stock at or under the product's low-stock alert level
+// (5 when it sets none). One rule for the product list and the home screen's counter.
+inline constexpr const char* kLowStockCondition =
+    "coalesce(json_extract(body, '$.stock'), 0) <= CASE WHEN "
+    "coalesce(json_extract(body, '$.low_stock_alert'), 0) > 0 THEN "
+    "json_extract(body, '$.low_stock_alert') ELSE 5 END";
 
 // Throws 400 naming `sort` for a field that cannot be sorted on.
 ListPage findProducts(Session& session, const ProductQuery& query);

@@ -100,6 +100,7 @@ void registerProductRoutes(Api& api, Services& services) {
     query.search = searchFrom(context);
     query.collectionId = filterQuery(context, "collection_id");
     query.categoryId = filterQuery(context, "category_id");
+    query.lowStockOnly = filterQuery(context, "low_stock") == "true";
     query.sortField = sort.field;
     query.descending = sort.descending;
     query.limit = paging.limit;

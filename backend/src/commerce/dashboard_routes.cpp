@@ -1,5 +1,6 @@
 #include <numeric>
 
+#include "catalogue/product_query.h"
 #include "commerce/commerce_routes.h"
 #include "commerce/daily_sales.h"
 #include "commerce/order_query.h"
@@ -15,9 +16,8 @@ long countProducts(Session& session, const std::string& sellerId, bool lowStockO
   auto statement = session.prepare(
       "SELECT COUNT(*) FROM documents WHERE seller_id = ? AND collection = 'products' AND "
       "deleted = 0 AND (? = 0 OR (coalesce(json_extract(body, '$.status'), 'active') = 'active' "
-      "AND coalesce(json_extract(body, '$.stock'), 0) <= CASE WHEN "
-      "coalesce(json_extract(body, '$.low_stock_alert'), 0) > 0 THEN json_extract(body, "
-      "'$.low_stock_alert') ELSE 5 END))");
+      "AND " +
+      std::string(catalogue::kLowStockCondition) + "))");
   statement.bind(1, sellerId).bind(2, lowStockOnly ? 1 : 0);
   long count = 0;
   if (statement.step()) {
