@@ -1,0 +1,116 @@
+import { RefreshCw } from 'lucide-react';
+import { useMemo } from 'react';
+import { IconButton, Skeleton } from '../../ui';
+import { now } from '../platform/clock';
+import { useAuthStore } from '../session/authStore';
+import { attentionItems } from './attention';
+import { greetingFor, narrowName, todayLabel, wideGreeting } from './greeting';
+import { NeedsAttention } from './NeedsAttention';
+import { QuickActions } from './QuickActions';
+import { RecentOrders } from './RecentOrders';
+import { SalesCard } from './SalesCard';
+import { SetupGuide } from './SetupGuide';
+import { isGuideShown, setupSteps } from './setupGuide';
+import { storefrontAddress } from './storeAddress';
+import { SyncStatusPill } from './SyncStatusPill';
+import { useDashboardData } from './useDashboardData';
+import { useStoreUrl } from './useStoreUrl';
+import './HomeDashboard.css';
+
+function Counter({
+  label,
+  value,
+  isLoading,
+}: {
+  label: string;
+  value: number;
+  isLoading: boolean;
+}) {
+  return (
+    <div className="dash-counter">
+      <dt className="dash-counter__label">{label}</dt>
+      <dd className="dash-counter__value">
+        {isLoading ? <Skeleton shape="title" width="half" /> : value.toLocaleString('en-KE')}
+      </dd>
+    </div>
+  );
+}
+
+function hasPayoutMethod(payoutMethod: unknown): boolean {
+  return payoutMethod !== undefined && payoutMethod !== null && payoutMethod !== '';
+}
+
+/** The home tab: how the shop is doing today and what to do next. */
+export function HomeDashboard() {
+  const seller = useAuthStore((state) => state.seller);
+  const staff = useAuthStore((state) => state.staff);
+  const { figures, isLoading, reload } = useDashboardData();
+  const storeUrl = useStoreUrl();
+
+  const today = new Date(now());
+  const hour = today.getHours();
+  const sellerHasPayout = hasPayoutMethod(seller?.payout_method);
+  // Until the backend has said, the payout is taken as set up: no false alarm meanwhile.
+  const payoutConfigured = isLoading ? true : (figures.payoutConfigured ?? sellerHasPayout);
+
+  const attention = useMemo(
+    () =>
+      attentionItems({
+        tenantType: seller?.tenant_type,
+        splitPayments: seller?.split_payments,
+        pendingOrders: figures.pendingOrders,
+        lowStock: figures.lowStock,
+        payoutConfigured,
+      }),
+    [seller, figures, payoutConfigured],
+  );
+  const steps = useMemo(
+    () =>
+      setupSteps({
+        totalProducts: figures.totalProducts,
+        hasPayoutMethod: sellerHasPayout,
+        storefrontAddress: storefrontAddress(seller),
+      }),
+    [figures.totalProducts, sellerHasPayout, seller],
+  );
+
+  return (
+    <div className="dash" aria-busy={isLoading || undefined}>
+      <header className="dash-header">
+        <div className="dash-header__wide">
+          <h1 className="dash-header__title">{wideGreeting(hour, seller, staff)}</h1>
+          <p className="dash-header__date">{todayLabel(today)}</p>
+        </div>
+        <div className="dash-header__narrow">
+          <p className="dash-header__greeting">{greetingFor(hour)}</p>
+          <h1 className="dash-header__title">{narrowName(seller)}</h1>
+        </div>
+        <div className="dash-header__end">
+          <SyncStatusPill />
+          <IconButton aria-label="Refresh" icon={<RefreshCw />} onClick={reload} />
+        </div>
+      </header>
+
+      <div className="dash-figures">
+        <SalesCard dailySales={figures.dailySales} isLoading={isLoading} />
+        <dl className="dash-counters">
+          <Counter label="Orders" value={figures.totalOrders} isLoading={isLoading} />
+          <Counter label="Products" value={figures.totalProducts} isLoading={isLoading} />
+          <Counter label="Pending" value={figures.pendingOrders} isLoading={isLoading} />
+        </dl>
+      </div>
+
+      {!isLoading && attention.length > 0 && <NeedsAttention items={attention} />}
+      {!isLoading && isGuideShown(steps) && <SetupGuide steps={steps} />}
+
+      <div className="dash-columns">
+        <div className="dash-columns__orders">
+          <RecentOrders orders={figures.recentOrders} isLoading={isLoading} />
+        </div>
+        <div className="dash-columns__actions">
+          <QuickActions storeAddress={storeUrl} />
+        </div>
+      </div>
+    </div>
+  );
+}
