@@ -10,6 +10,9 @@ import type { PrinterProfile } from './printerProfile';
 import type { ReceiptOrder, ReceiptStore } from './receiptTypes';
 import { buildTestPage } from './testPage';
 
+/** What a test page that reached the printer reports; anything else is a failure. */
+export const TEST_PAGE_SENT_MESSAGE = 'Test page sent. Check the printer.';
+
 export const WEB_NO_DEVICE_MESSAGE =
   'WEB_NO_DEVICE: no WebUSB printer bound - use the HTML template fallback';
 
@@ -112,7 +115,7 @@ export async function runTestPrint(
   }
   try {
     await printerTestPage(profile, host);
-    return 'Test page sent. Check the printer.';
+    return TEST_PAGE_SENT_MESSAGE;
   } catch (reason) {
     return `Could not print: ${failureMessage(reason)}`;
   }
