@@ -2,7 +2,7 @@ import { useEffect, useState } from 'react';
 import { Outlet, useLocation } from 'react-router';
 import { useIsAuthReady } from '../core/session/authStore';
 import { StartupScreen } from './StartupScreen';
-import { windowTitle } from './windowTitle';
+import { windowTitle } from '../core/frame/windowTitle';
 
 function useFontsReady(): boolean {
   const [ready, setReady] = useState(false);

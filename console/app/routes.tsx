@@ -1,14 +1,174 @@
-import type { RouteObject } from 'react-router';
+import { Navigate, type RouteObject } from 'react-router';
 import { ForgotPasswordScreen } from '../core/auth/ForgotPasswordScreen';
 import { InvitationScreen } from '../core/auth/InvitationScreen';
 import { RegisterScreen } from '../core/auth/RegisterScreen';
 import { ResetPasswordScreen } from '../core/auth/ResetPasswordScreen';
 import { SignInScreen } from '../core/auth/SignInScreen';
+import { HomeDashboard } from '../core/dashboard/HomeDashboard';
+import { AccountScreen } from '../core/frame/AccountScreen';
+import { AppFrame } from '../core/frame/AppFrame';
+import { NotFoundScreen } from '../core/frame/NotFoundScreen';
+import { PlaceholderScreen } from '../core/frame/PlaceholderScreen';
+import type { TabKey } from '../core/frame/permissions';
+import { RequireTab } from '../core/frame/RequireTab';
+import { SettingsFrame } from '../core/frame/SettingsFrame';
+import { ToolPlaceholder } from '../core/frame/ToolPlaceholder';
+import { InboxScreen } from '../core/notifications/InboxScreen';
+import { NotificationPreferencesScreen } from '../core/notifications/preferences/NotificationPreferencesScreen';
+import { PrinterSettingsScreen } from '../printing/settings/PrinterSettingsScreen';
+import { ToolsScreen } from '../core/frame/ToolsScreen';
 import { AuthFrame, AuthGroup } from './AuthFrame';
-import { HomeScreen } from './HomeScreen';
-import { NotFoundScreen } from './NotFoundScreen';
 import { RootLayout } from './RootLayout';
 import { SignedInGate } from './SignedInGate';
+
+/** A screen that is not built yet: the frame around it, and its name. */
+function later(path: string, name: string): RouteObject {
+  return { path, element: <PlaceholderScreen key={path} name={name} /> };
+}
+
+/** A screen of its own outside the frame, taking the whole window. */
+function alone(path: string, name: string): RouteObject {
+  return {
+    path,
+    element: <PlaceholderScreen name={name} standalone />,
+  };
+}
+
+/** A tab that only some staff may open. */
+function tab(path: string, key: TabKey, name: string): RouteObject {
+  return {
+    path,
+    element: (
+      <RequireTab tab={key}>
+        <PlaceholderScreen name={name} />
+      </RequireTab>
+    ),
+  };
+}
+
+/** The settings sections, each inside the settings frame. */
+const settingsRoutes: RouteObject[] = [
+  // Wide windows go on to a section; narrow ones show the section list here.
+  { index: true, element: null },
+  later('general', 'General settings'),
+  later('users', 'Users & permissions'),
+  later('payments', 'Payments'),
+  later('payments/payout', 'Payout method'),
+  later('verification', 'Verification'),
+  later('checkout', 'Checkout settings'),
+  later('customers', 'Customer settings'),
+  { path: 'notifications', element: <NotificationPreferencesScreen /> },
+  later('whatsapp-recipients', 'WhatsApp recipients'),
+  later('shipping', 'Shipping & delivery'),
+  later('locations', 'Locations'),
+  later('channels', 'Channels & integrations'),
+  later('domains', 'Domains'),
+  later('domains-buy', 'Buy a domain'),
+  later('policies', 'Policies'),
+  { path: 'printer', element: <PrinterSettingsScreen /> },
+  later('myaccount', 'My Account'),
+];
+
+/** Every screen of the signed-in area that the frame surrounds. */
+const framedRoutes: RouteObject[] = [
+  // The tab group.
+  { index: true, element: <HomeDashboard /> },
+  tab('orders', 'orders', 'Orders'),
+  tab('products', 'products', 'Products'),
+  tab('customers', 'customers', 'Customers'),
+  later('finance', 'Finances'),
+  { path: 'account', element: <AccountScreen /> },
+
+  // Orders and selling.
+  later('archived-orders', 'Archived orders'),
+  later('order/:id', 'Order'),
+  later('create-order', 'Create order'),
+  later('drafts', 'Draft orders'),
+  later('pos', 'Point of Sale'),
+  later('abandoned-checkouts', 'Abandoned checkouts'),
+
+  // Catalogue and stock.
+  later('product/add', 'Add product'),
+  later('product/import', 'Import products'),
+  later('product/:id', 'Product'),
+  later('inventory', 'Inventory'),
+  later('transfers', 'Transfers'),
+  later('transfers/new', 'New transfer'),
+  later('transfers/:id', 'Transfer'),
+  later('purchase-orders', 'Purchase orders'),
+  later('purchase-orders/new', 'New purchase order'),
+  later('purchase-orders/:id', 'Purchase order'),
+  later('suppliers', 'Suppliers'),
+  later('suppliers/:id', 'Supplier'),
+  later('collections', 'Collections'),
+  later('collections/new', 'New collection'),
+  later('collections/:id', 'Collection'),
+  later('price-lists', 'Price lists'),
+  later('price-lists/new', 'New price list'),
+  later('price-lists/:id', 'Price list'),
+
+  // Customers; segments are tabs of the customer list.
+  later('customers/new', 'New customer'),
+  later('customers/import', 'Import customers'),
+  { path: 'customers/segments', element: <Navigate to="/customers" replace /> },
+  later('customers/segments/:id', 'Customer segment'),
+  later('customers/:id', 'Customer'),
+
+  // Marketing.
+  later('discounts', 'Discounts'),
+  later('discounts/new', 'New discount'),
+  later('discounts/:id', 'Discount'),
+  later('vouchers', 'Vouchers'),
+  later('vouchers/new', 'New voucher'),
+  later('vouchers/:id', 'Voucher'),
+  later('marketing', 'Marketing overview'),
+  later('marketing/promotions', 'Promotions'),
+  later('marketing/share-links', 'Share links'),
+  later('marketing/programs', 'Programs'),
+  later('marketing/programs/new', 'New program'),
+  later('marketing/programs/edit', 'Edit program'),
+  later('marketing/programs/:id', 'Program'),
+  later('gift-cards', 'Gift cards'),
+  later('gift-cards/new', 'New gift card'),
+  later('gift-cards/:id', 'Gift card'),
+
+  // Online store; its first page is the themes.
+  { path: 'online-store', element: <Navigate to="/online-store/themes" replace /> },
+  later('online-store/themes', 'Themes'),
+  later('online-store/files', 'Files'),
+  later('online-store/pages', 'Pages'),
+  later('online-store/pages/new', 'New page'),
+  later('online-store/pages/:id', 'Edit page'),
+  later('online-store/navigation', 'Navigation'),
+  later('online-store/navigation/:id', 'Edit menu'),
+  later('online-store/preferences', 'Store preferences'),
+
+  // Finance and analytics.
+  later('finance/transactions', 'Transactions'),
+  later('finance/reports', 'Reports'),
+  later('analytics', 'Analytics overview'),
+  later('analytics/live', 'Live visitors'),
+  later('analytics/traffic', 'Traffic analytics'),
+  later('analytics/behavior', 'Customer behavior'),
+  later('analytics/sales', 'Sales analytics'),
+
+  // Tools.
+  { path: 'tools', element: <ToolsScreen /> },
+  later('tools/order-printer', 'Order printer'),
+  later('tools/order-printer/templates', 'Templates'),
+  later('tools/order-printer/templates/new', 'New template'),
+  later('tools/order-printer/templates/:id', 'Template'),
+  later('tools/invoices', 'Invoices'),
+  later('tools/invoices/new', 'New invoice'),
+  later('tools/invoices/:id', 'Invoice'),
+  { path: 'tools/:slug', element: <ToolPlaceholder /> },
+
+  // Notifications.
+  { path: 'notifications', element: <InboxScreen /> },
+
+  // Settings.
+  { path: 'settings', element: <SettingsFrame />, children: settingsRoutes },
+];
 
 /**
  * The console's routes. Paths carry no group segments: the authentication group and the
@@ -34,10 +194,15 @@ export const routes: RouteObject[] = [
           { path: 'invite/:token', element: <InvitationScreen /> },
         ],
       },
+      // A supplier opens a purchase order from its share link without signing in.
+      alone('po/:token', 'Purchase Order'),
       {
         element: <SignedInGate />,
-        // One element for the whole signed-in area until the frame replaces it.
-        children: [{ index: true, element: <HomeScreen /> }],
+        children: [
+          { element: <AppFrame />, children: framedRoutes },
+          // The theme customiser takes the whole window.
+          alone('online-store/themes/:id/customize', 'Customize theme'),
+        ],
       },
       { path: '*', element: <NotFoundScreen /> },
     ],

@@ -44,3 +44,6 @@ export function getReceiptLinkBase(): string {
     DEFAULT_RECEIPT_LINK_BASE;
   return base.endsWith('/') ? base : `${base}/`;
 }
+
+/** The domain every store gets under the platform until it connects one of its own. */
+export const STOREFRONT_DOMAIN = 'kovrin.shop';

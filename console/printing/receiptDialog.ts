@@ -2,13 +2,16 @@
  * The print-dialog path for a receipt: the receipt's HTML sized to the till's paper,
  * with a merchant copy on a second page when the profile asks for one.
  *
- * The HTML itself comes from a `ReceiptHtmlRenderer` (the seller's receipt template or
- * the built-in layout) and the dialog from an `HtmlDocumentPrinter`; the defaults here
- * are deliberately plain stand-ins that the document templates replace.
+ * The HTML comes from a `ReceiptHtmlRenderer` and the dialog from an
+ * `HtmlDocumentPrinter`; by default the seller's default receipt template (else the
+ * built-in receipt layout) and the hidden-frame print.
  */
-import { cancelTimer, startTimer, type TimerId } from '../core/platform/clock';
-import { money } from './receiptText';
-import { orderItems, present, type ReceiptOrder, type ReceiptStore } from './receiptTypes';
+import { renderTemplate } from './templates/render';
+import { printHTML } from './templates/printHtml';
+import { usePrintTemplatesStore } from './templates/printTemplatesStore';
+import { tillReceiptTemplate } from './templates/templateRecord';
+import { wrapDocument } from './templates/wrapDocument';
+import type { ReceiptOrder, ReceiptStore } from './receiptTypes';
 
 /** Renders one receipt sheet as HTML: an element with the classes "sheet receipt". */
 export type ReceiptHtmlRenderer = (order: ReceiptOrder, store: ReceiptStore) => string;
@@ -19,44 +22,17 @@ export type HtmlDocumentPrinter = (html: string, title: string) => Promise<void>
 export const MERCHANT_COPY_BANNER =
   '<div class="merchant-copy-banner">MERCHANT COPY &mdash; keep for records</div>';
 
-const ESCAPES: Record<string, string> = {
-  '&': '&amp;',
-  '<': '&lt;',
-  '>': '&gt;',
-  '"': '&quot;',
-  "'": '&#39;',
-};
-
-export function escapeHtml(text: string): string {
-  return text.replace(/[&<>"']/g, (character) => ESCAPES[character] ?? character);
-}
-
 /**
- * A bare receipt sheet: store, order number, lines and total. Used until the document
- * templates supply the seller's own receipt layout.
+ * The receipt sheet of the seller's default receipt template, or of the built-in layout
+ * when there is none (or the templates have not been fetched).
  */
-export const plainReceiptHtml: ReceiptHtmlRenderer = (order, store) => {
-  const currency = [order.currency, store.currency].find(present) ?? 'KES';
-  const rows = orderItems(order).map((item) => {
-    const quantity = item.quantity ?? 1;
-    const title = present(item.title) ? item.title : 'Item';
-    const amount = money(quantity * (item.price ?? 0), currency);
-    return `<tr><td>${escapeHtml(`${quantity} × ${title}`)}</td><td>${escapeHtml(amount)}</td></tr>`;
-  });
-  const storeName = present(store.store_name) ? store.store_name : 'Receipt';
-  const number =
-    order.order_number === null || order.order_number === undefined
-      ? ''
-      : String(order.order_number);
-  return [
-    '<div class="sheet receipt">',
-    `<h1>${escapeHtml(storeName)}</h1>`,
-    `<p>Order ${escapeHtml(number)}</p>`,
-    `<table>${rows.join('')}</table>`,
-    `<p><strong>TOTAL ${escapeHtml(money(order.total, currency))}</strong></p>`,
-    '</div>',
-  ].join('');
-};
+export const templateReceiptHtml: ReceiptHtmlRenderer = (order, store) =>
+  renderTemplate(
+    'receipt',
+    order,
+    store,
+    tillReceiptTemplate(usePrintTemplatesStore.getState().templates)?.settings,
+  );
 
 // The first element whose class list holds "sheet", the receipt's outer box.
 const SHEET_OPENING_TAG =
@@ -95,49 +71,6 @@ export function receiptPrintDocument(
   return style + receiptHtml + copy;
 }
 
-const FRAME_REMOVE_AFTER_PRINT_MS = 500;
-const FRAME_REMOVE_LATEST_MS = 60_000;
-
-/**
- * Prints through an invisible frame so that only the document, not the console, reaches
- * the dialog. A minimal stand-in for the document printing of the templates.
- */
-export const printInHiddenFrame: HtmlDocumentPrinter = (html, title) =>
-  new Promise((resolve, reject) => {
-    const frame = document.createElement('iframe');
-    frame.setAttribute('aria-hidden', 'true');
-    // The desktop shell prints the main frame when any frame asks; this mark lets it find
-    // the document to print instead of the console's screen.
-    frame.setAttribute('data-kovrin-print-frame', '');
-    frame.className = 'print-frame';
-    frame.style.cssText =
-      'position:fixed;right:0;bottom:0;width:0;height:0;border:0;visibility:hidden;';
-    let removal: TimerId | null = null;
-    const remove = () => {
-      cancelTimer(removal);
-      frame.remove();
-    };
-    frame.onload = () => {
-      const view = frame.contentWindow;
-      if (view === null) {
-        remove();
-        reject(new Error('Print failed'));
-        return;
-      }
-      view.onafterprint = () => {
-        cancelTimer(removal);
-        removal = startTimer(FRAME_REMOVE_AFTER_PRINT_MS, remove);
-      };
-      try {
-        removal = startTimer(FRAME_REMOVE_LATEST_MS, remove);
-        view.focus();
-        view.print();
-        resolve();
-      } catch (error) {
-        remove();
-        reject(error instanceof Error ? error : new Error('Print failed'));
-      }
-    };
-    frame.srcdoc = `<!doctype html><html><head><meta charset="utf-8"><title>${escapeHtml(title)}</title></head><body>${html}</body></html>`;
-    document.body.appendChild(frame);
-  });
+/** Prints the receipt document through the hidden print frame. */
+export const printReceiptInDialog: HtmlDocumentPrinter = (html, title) =>
+  printHTML(wrapDocument([html], title));

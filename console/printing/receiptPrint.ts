@@ -10,9 +10,9 @@ import { pagePrintHost, silentPrintHost, type PrintHost } from './printHost';
 import { printerReady, printerTarget } from './printerStatus';
 import type { PrinterProfile } from './printerProfile';
 import {
-  plainReceiptHtml,
-  printInHiddenFrame,
+  printReceiptInDialog,
   receiptPrintDocument,
+  templateReceiptHtml,
   type HtmlDocumentPrinter,
   type ReceiptHtmlRenderer,
 } from './receiptDialog';
@@ -170,13 +170,13 @@ export async function printSaleReceipt(
   }
 
   try {
-    const render = context.renderReceiptHtml ?? plainReceiptHtml;
+    const render = context.renderReceiptHtml ?? templateReceiptHtml;
     const html = receiptPrintDocument(
       render(order, store),
       profile.paperWidth,
       profile.printMerchantCopy,
     );
-    const printHtml = context.printHtml ?? printInHiddenFrame;
+    const printHtml = context.printHtml ?? printReceiptInDialog;
     await printHtml(html, `Receipt ${String(order.order_number ?? '')}`);
   } catch (error) {
     console.warn('[printing] Print failed', error);

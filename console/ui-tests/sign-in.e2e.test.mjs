@@ -94,7 +94,8 @@ describe('signing in with an e-mailed code, in Chromium', () => {
 
     await paste(RIGHT_CODE);
 
-    await page().getByRole('heading', { name: 'Home' }).waitFor();
+    await page().waitForURL((url) => url.pathname === '/');
+    await page().locator('.dash-header__title').first().waitFor();
     assert.equal(new URL(page().url()).pathname, '/');
     assert.equal(await page().title(), 'Home · Kovrin Seller');
     assert.equal(await storedToken(), 'tok');
@@ -124,7 +125,8 @@ describe('signing in with an e-mailed code, in Chromium', () => {
     assert.equal(await page().getByRole('button', { name: 'Verify' }).isDisabled(), true);
     await page().keyboard.type('3');
 
-    await page().getByRole('heading', { name: 'Home' }).waitFor();
+    await page().waitForURL((url) => url.pathname === '/');
+    await page().locator('.dash-header__title').first().waitFor();
     assert.equal(await storedToken(), 'tok');
     assert.deepEqual(
       backend

@@ -80,6 +80,7 @@ export { List, type ListProps } from './data/List';
 export { Dialog, DialogClose, type DialogProps, type DialogSize } from './overlays/Dialog';
 export { ConfirmDialog, type ConfirmDialogProps } from './overlays/ConfirmDialog';
 export { Drawer, type DrawerProps, type DrawerSide } from './overlays/Drawer';
+export { SearchDialog, type SearchDialogProps } from './overlays/SearchDialog';
 
 // Feedback
 export {

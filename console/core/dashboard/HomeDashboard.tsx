@@ -11,7 +11,7 @@ import { RecentOrders } from './RecentOrders';
 import { SalesCard } from './SalesCard';
 import { SetupGuide } from './SetupGuide';
 import { isGuideShown, setupSteps } from './setupGuide';
-import { storefrontAddress } from './storeAddress';
+import { storefrontAddress } from '../storeAddress';
 import { SyncStatusPill } from './SyncStatusPill';
 import { useDashboardData } from './useDashboardData';
 import { useStoreUrl } from './useStoreUrl';

@@ -4,7 +4,7 @@ import { useNavigate } from 'react-router';
 import { Card, dismissToast, toast } from '../../ui';
 import { DASHBOARD_PATHS } from './dashboardPaths';
 import { browserShareSurface, shareStore } from './shareStore';
-import { storeLink } from './storeAddress';
+import { storeLink } from '../storeAddress';
 import './QuickActions.css';
 
 const MESSAGE_MS = 3_500;

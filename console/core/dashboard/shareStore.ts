@@ -3,7 +3,7 @@
  * else the link shown with a prompt to copy it by hand. The browser's interfaces come in
  * as parameters so each way can be tried on its own.
  */
-import { storeLink } from './storeAddress';
+import { storeLink } from '../storeAddress';
 
 export interface ShareSurface {
   /** A touch device with a share sheet. */

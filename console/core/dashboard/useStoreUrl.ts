@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { sellerAPI } from '../api/facades/sellerAPI';
 import { useAuthStore } from '../session/authStore';
-import { storeAddress } from './storeAddress';
+import { storeAddress } from '../storeAddress';
 
 /**
  * The profile read for the store address, once per console session and seller: later

@@ -6,6 +6,7 @@ import {
   Menu as MenuIcon,
   Pencil,
   Printer,
+  Search,
   Settings,
   SlidersHorizontal,
   Store,
@@ -27,6 +28,8 @@ import {
   MenuLabel,
   MenuSeparator,
   PhoneField,
+  SearchDialog,
+  SearchField,
   TextField,
   toast,
 } from '../../../ui';
@@ -41,6 +44,8 @@ export function OverlaysSection() {
   const [deleteOpen, setDeleteOpen] = useState(false);
   const [inStockOnly, setInStockOnly] = useState(true);
   const [lastChoice, setLastChoice] = useState('none');
+  const [searchOpen, setSearchOpen] = useState(false);
+  const [searchText, setSearchText] = useState('');
 
   return (
     <GallerySection
@@ -259,6 +264,29 @@ export function OverlaysSection() {
           </MenuItem>
         </Menu>
         <ValueReadout label="Chosen" value={lastChoice} testId="menu-choice" />
+      </Specimen>
+      <Specimen label="Search dialog (command palette, phone search)">
+        <Button
+          icon={<Search />}
+          onClick={() => {
+            setSearchOpen(true);
+          }}
+        >
+          Open search window
+        </Button>
+        <SearchDialog open={searchOpen} onOpenChange={setSearchOpen} title="Gallery search">
+          <div className="gallery-search">
+            <SearchField
+              label="Search the gallery"
+              hideLabel
+              value={searchText}
+              onChange={setSearchText}
+            />
+            <p className="gallery-search__note">
+              No header of its own: the field leads, Escape or the backdrop closes it.
+            </p>
+          </div>
+        </SearchDialog>
       </Specimen>
     </GallerySection>
   );

@@ -14,6 +14,7 @@ import { EventGroupCard } from './EventPreferences';
 import { LANGUAGES, groupEvents, type Language } from './preferencesModel';
 import { useNotificationPreferencesStore } from './notificationPreferencesStore';
 import { QuietHoursSection } from './QuietHoursSection';
+import { useUnsavedChanges } from '../../frame/useUnsavedChanges';
 import { usePreferencesEditing } from './usePreferencesEditing';
 import './NotificationPreferencesScreen.css';
 
@@ -55,9 +56,7 @@ export function NotificationPreferencesScreen() {
   const { isDirty, isSaving, save, discard } = usePreferencesEditing();
   const groups = useMemo(() => groupEvents(catalog), [catalog]);
 
-  // Registration with the frame's unsaved-changes bar goes here, once the frame is in:
-  //   useUnsavedChanges(isDirty, { onSave: save, onDiscard: discard });
-  // Until then the screen's own Save and Discard buttons do the same.
+  useUnsavedChanges(isDirty, { onSave: save, onDiscard: discard });
 
   useEffect(() => {
     void useNotificationPreferencesStore.getState().refresh();

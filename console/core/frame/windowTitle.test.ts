@@ -24,6 +24,14 @@ describe('windowTitle', () => {
     // A parameter is exactly one segment.
     ['/product/64f1c2/extra', 'Kovrin Seller'],
     ['/nowhere', 'Kovrin Seller'],
+    // A trailing slash is dropped before the patterns too.
+    ['/order/65a1f0/', 'Order · Kovrin Seller'],
+    ['/online-store/navigation/main-menu', 'Edit menu · Kovrin Seller'],
+    ['/settings/payments/payout', 'Payout method · Kovrin Seller'],
+    ['/po/8f2c', 'Purchase order · Kovrin Seller'],
+    // Screens without a title of their own name only the product.
+    ['/pos', 'Kovrin Seller'],
+    ['/tools', 'Kovrin Seller'],
   ])('%s → %s', (path, expected) => {
     expect(windowTitle(path)).toBe(expected);
   });

@@ -1,17 +1,23 @@
 import { useNavigate } from 'react-router';
-import { LOGIN_PATH } from '../core/auth/routes';
-import { HOME_PATH } from '../core/auth/signInDestination';
-import { useIsAuthenticated } from '../core/session/authStore';
-import { Button, EmptyState } from '../ui';
+import { LOGIN_PATH } from '../auth/routes';
+import { HOME_PATH } from '../auth/signInDestination';
+import { useIsAuthenticated } from '../session/authStore';
+import { Button, EmptyState } from '../../ui';
 import './NotFoundScreen.css';
 
-export function NotFoundScreen() {
+/**
+ * For a path the console does not know. `embedded` when it shows inside the frame, which
+ * already holds the page's main landmark.
+ */
+export function NotFoundScreen({ embedded = false }: { embedded?: boolean }) {
   const navigate = useNavigate();
   const isAuthenticated = useIsAuthenticated();
+  const Root = embedded ? 'div' : 'main';
   return (
-    <main className="not-found-screen">
+    <Root className="not-found-screen">
       <p className="not-found-screen__code">404</p>
       <EmptyState
+        size="compact"
         title="Page not found"
         text="The page you're looking for doesn't exist or has been moved."
         action={
@@ -26,6 +32,6 @@ export function NotFoundScreen() {
           </Button>
         }
       />
-    </main>
+    </Root>
   );
 }

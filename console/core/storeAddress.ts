@@ -1,11 +1,6 @@
-/** The store's public address, as the home screen's store actions use it. */
-import { isRecord } from '../json';
-
-/**
- * The domain every store gets under the platform until it connects its own. A setting of
- * the build; kept here until the console's settings module carries it.
- */
-export const STOREFRONT_DOMAIN = 'kovrin.shop';
+/** The store's public address, as the frame and the home screen show it. */
+import { STOREFRONT_DOMAIN } from './config';
+import { isRecord } from './json';
 
 function text(value: unknown): string {
   return typeof value === 'string' ? value.trim() : '';

@@ -1,0 +1,91 @@
+import { useState, type ReactNode } from 'react';
+import { Outlet, useLocation, useNavigate } from 'react-router';
+import { useNotificationsPoller } from '../notifications/useNotificationsPoller';
+import { useSeller } from '../session/authStore';
+import { cx } from '../../ui';
+import { CommandPalette } from './CommandPalette';
+import { usesWideFrame } from './layoutClass';
+import { NarrowFrame } from './NarrowFrame';
+import { PAYOUT_SETTINGS_PATH, shouldShowPayoutPrompt } from './payoutPrompt';
+import { PayoutSetupModal } from './PayoutSetupModal';
+import { useCommandShortcut } from './useCommandShortcut';
+import { useDelayedNavigate } from './useDelayedNavigate';
+import { useLayoutClass } from './useLayoutClass';
+import { usePermissionCheck } from './usePermissionCheck';
+import { WideFrame } from './WideFrame';
+import './frameTokens.css';
+import './AppFrame.css';
+
+/** The palette closes first and the next screen follows a moment later. */
+export const PALETTE_NAVIGATE_DELAY_MS = 80;
+
+/**
+ * Everything around a signed-in screen: the wide frame (top bar and sidebar) on desktop
+ * windows, the narrow frame (top bar, drawer and tab bar) below that, the command
+ * palette on Ctrl+K or Cmd+K, and the payout setup prompt.
+ */
+export function AppFrame({ children }: { children?: ReactNode }) {
+  const layout = useLayoutClass();
+  const wide = usesWideFrame(layout);
+  const [paletteOpen, setPaletteOpen] = useState(false);
+  const navigateLater = useDelayedNavigate();
+  const content = children ?? <Outlet />;
+  // The bell's count and desktop notifications follow the inbox while the frame is up.
+  useNotificationsPoller();
+
+  useCommandShortcut(() => {
+    setPaletteOpen((open) => !open);
+  });
+
+  const openPalette = () => {
+    setPaletteOpen(true);
+  };
+
+  return (
+    <div
+      className={cx('app-frame', wide ? 'app-frame--wide' : 'app-frame--narrow')}
+      data-layout={layout}
+    >
+      {wide ? (
+        <WideFrame onOpenSearch={openPalette}>{content}</WideFrame>
+      ) : (
+        <NarrowFrame>{content}</NarrowFrame>
+      )}
+      <CommandPalette
+        open={paletteOpen}
+        onOpenChange={setPaletteOpen}
+        onChoose={(to) => {
+          navigateLater(to, PALETTE_NAVIGATE_DELAY_MS);
+        }}
+      />
+      <PayoutPrompt />
+    </div>
+  );
+}
+
+function PayoutPrompt() {
+  const seller = useSeller();
+  const hasPermission = usePermissionCheck();
+  const { pathname } = useLocation();
+  const navigate = useNavigate();
+  const [dismissedFor, setDismissedFor] = useState<string | null>(null);
+  const shown = shouldShowPayoutPrompt({
+    seller,
+    canManagePayouts: hasPermission('manage_payouts'),
+    pathname,
+    dismissedFor,
+  });
+  if (!shown) return null;
+  const dismiss = () => {
+    setDismissedFor(seller?._id ?? '');
+  };
+  return (
+    <PayoutSetupModal
+      onLater={dismiss}
+      onSetUp={() => {
+        dismiss();
+        void navigate(PAYOUT_SETTINGS_PATH);
+      }}
+    />
+  );
+}

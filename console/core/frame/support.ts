@@ -1,0 +1,2 @@
+/** Where sellers write for help. */
+export const SUPPORT_EMAIL = 'support@kovrin.shop';

@@ -1,0 +1,35 @@
+import {
+  Barcode,
+  Calculator,
+  ClipboardList,
+  Download,
+  FileText,
+  Megaphone,
+  Printer,
+  QrCode,
+  Table,
+  Tag,
+  Undo2,
+  Upload,
+  Users,
+  Webhook,
+  type LucideIcon,
+} from 'lucide-react';
+import type { ToolIcon } from './tools';
+
+export const TOOL_ICONS: Readonly<Record<ToolIcon, LucideIcon>> = {
+  printer: Printer,
+  tag: Tag,
+  undo: Undo2,
+  barcode: Barcode,
+  table: Table,
+  clipboard: ClipboardList,
+  qr: QrCode,
+  megaphone: Megaphone,
+  users: Users,
+  download: Download,
+  upload: Upload,
+  'file-text': FileText,
+  calculator: Calculator,
+  webhook: Webhook,
+};
