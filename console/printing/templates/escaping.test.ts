@@ -10,7 +10,7 @@ const HOSTILE = `<script>alert("x")</script>&'`;
 const ESCAPED = '&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;&amp;&#39;';
 
 const ALLOWED_TAGS = new Set(
-  'div span h1 h2 h3 p table thead tbody tfoot tr th td strong img section header footer hr a dl dt dd'.split(
+  'div span h1 h2 h3 p table thead tbody tfoot tr th td strong img section header footer hr a dl dt dd svg rect path'.split(
     ' ',
   ),
 );
