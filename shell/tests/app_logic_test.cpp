@@ -35,15 +35,19 @@ TEST(ShellOptions, MinimizedOnlyAsTheExactWholeArgument) {
 TEST(ShellOptions, DevelopmentOptionsTakeSeparateOrJoinedValues) {
   ShellOptions options =
       parse({"--backend-url", "http://127.0.0.1:8787/api/v1", "--remote-debugging-port=9333",
-             "--profile", "/tmp/run1", "--unknown"});
+             "--profile", "/tmp/run1", "--print-to-pdf=/tmp/prints", "--unknown"});
   EXPECT_EQ(options.backendUrl, QStringLiteral("http://127.0.0.1:8787/api/v1"));
   EXPECT_EQ(options.remoteDebuggingPort, 9333);
   EXPECT_EQ(options.profileDir, QStringLiteral("/tmp/run1"));
+  EXPECT_EQ(options.printToPdfDir, QStringLiteral("/tmp/prints"));
   EXPECT_FALSE(options.minimized);
 
   EXPECT_FALSE(parse({"--remote-debugging-port", "70000"}).remoteDebuggingPort.has_value());
   EXPECT_FALSE(parse({"--remote-debugging-port", "abc"}).remoteDebuggingPort.has_value());
   EXPECT_FALSE(parse({"--remote-debugging-port"}).remoteDebuggingPort.has_value());
+  // A bare --print-to-pdf names no folder, so prints keep going to the dialog.
+  EXPECT_EQ(parse({"--print-to-pdf", "/tmp/p d f"}).printToPdfDir, QStringLiteral("/tmp/p d f"));
+  EXPECT_TRUE(parse({"--print-to-pdf"}).printToPdfDir.isEmpty());
 }
 
 TEST(ConsoleAssetPath, ServesFilesAndFallsBackToTheEntryPage) {

@@ -11,10 +11,12 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineView>
 
 #include "app/console_asset_path.h"
 #include "app/console_page.h"
 #include "app/console_scheme_handler.h"
+#include "app/dialog_printer.h"
 #include "app/main_window.h"
 #include "app/tray_menu.h"
 #include "bridge/shell_bridge.h"
@@ -42,7 +44,9 @@ ShellApp::ShellApp(ShellOptions options, QObject* parent)
     : QObject(parent), options_(std::move(options)) {}
 
 ShellApp::~ShellApp() {
-  // The window holds the view that shows the page; both go before the profile.
+  // The printer works on the window's view; the window holds the view that shows the
+  // page; all of them go before the profile.
+  dialogPrinter_.reset();
   window_.reset();
   channel_.reset();
   page_.reset();
@@ -67,6 +71,8 @@ bool ShellApp::start() {
   connect(bridge_.get(), &ShellBridge::notificationRequested, this, &ShellApp::showNotification);
 
   window_ = std::make_unique<MainWindow>(page_.get());
+  dialogPrinter_ = std::make_unique<DialogPrinter>(
+      profile_.get(), QWebEngineView::forPage(page_.get()), options_.printToPdfDir);
 
   // A desktop without a tray host still gets a working till; the window then
   // minimises instead of hiding, so the seller can always get back to it.

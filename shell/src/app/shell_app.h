@@ -13,6 +13,7 @@ namespace kovrin {
 
 class ConsolePage;
 class ConsoleSchemeHandler;
+class DialogPrinter;
 class MainWindow;
 class ShellBridge;
 class TrayMenu;
@@ -46,6 +47,7 @@ class ShellApp : public QObject {
   std::unique_ptr<QWebChannel> channel_;
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<TrayMenu> tray_;
+  std::unique_ptr<DialogPrinter> dialogPrinter_;
 };
 
 }  // namespace kovrin

@@ -37,6 +37,8 @@ ShellOptions parseShellOptions(const QStringList& arguments) {
       }
     } else if (auto dir = optionValue(arguments, i, QLatin1String("--profile"))) {
       options.profileDir = *dir;
+    } else if (auto pdfDir = optionValue(arguments, i, QLatin1String("--print-to-pdf"))) {
+      options.printToPdfDir = *pdfDir;
     }
   }
   return options;

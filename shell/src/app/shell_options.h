@@ -14,6 +14,7 @@ struct ShellOptions {
   QString backendUrl;                      // handed to the console as its API base URL
   std::optional<int> remoteDebuggingPort;  // DevTools protocol on 127.0.0.1
   QString profileDir;                      // separate web storage, e.g. per test run
+  QString printToPdfDir;  // dialog prints become PDF files here instead of opening the dialog
 };
 
 // Arguments that are not understood are ignored, as the start-up entry may carry more

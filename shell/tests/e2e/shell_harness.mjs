@@ -71,10 +71,10 @@ export async function startTrayHost(display) {
 }
 
 /**
- * Launches the shell. `args` are extra command-line arguments. Resolves once the console
- * page exists on the DevTools port; `session` is connected to it.
+ * Launches the shell. `args` are extra command-line arguments, `env` extra environment.
+ * Resolves once the console page exists on the DevTools port; `session` is connected to it.
  */
-export async function launchShell({ display, args = [], backendUrl } = {}) {
+export async function launchShell({ display, args = [], backendUrl, env = {} } = {}) {
   const workDir = mkdtempSync(join(tmpdir(), 'kovrin-shell-'));
   const debugPort = await freePort();
   const argv = ['--remote-debugging-port', String(debugPort), '--profile', join(workDir, 'profile'), ...args];
@@ -89,6 +89,7 @@ export async function launchShell({ display, args = [], backendUrl } = {}) {
       XDG_CONFIG_HOME: join(workDir, 'config'),
       XDG_RUNTIME_DIR: workDir,
       DBUS_SESSION_BUS_ADDRESS: 'disabled:',
+      ...env,
     },
     stdio: ['ignore', 'ignore', 'pipe'],
   });
@@ -126,6 +127,16 @@ export async function visibleWindows(display, pid) {
 /** Asks the process's windows to close, as the window's close button does. */
 export async function closeWindows(display, pid) {
   return Number(await runTool(display, ['close', String(pid)]));
+}
+
+/** Presses Return in the process's dialogs, as a seller accepting them would. */
+export async function acceptDialogs(display, pid) {
+  return Number(await runTool(display, ['accept-dialogs', String(pid)]));
+}
+
+/** Asks only the process's dialogs to close, as their close buttons do. */
+export async function closeDialogs(display, pid) {
+  return Number(await runTool(display, ['close-dialogs', String(pid)]));
 }
 
 function runTool(display, args) {

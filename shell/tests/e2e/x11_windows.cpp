@@ -2,8 +2,12 @@
 // window manager would see them. Usage:
 //   x11_windows visible PID   prints the number of viewable windows of PID
 //   x11_windows close PID     sends WM_DELETE_WINDOW to each viewable window of PID
+//   x11_windows close-dialogs PID   the same, only to its dialogs (transient windows)
+//   x11_windows accept-dialogs PID  presses Return in each of its dialogs
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -61,7 +65,7 @@ std::vector<Window> viewableWindowsOf(Display* display, long pid) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s visible|close PID\n", argv[0]);
+    std::fprintf(stderr, "usage: %s visible|close|close-dialogs|accept-dialogs PID\n", argv[0]);
     return 2;
   }
   std::unique_ptr<Display, DisplayClose> display(XOpenDisplay(nullptr));
@@ -75,10 +79,41 @@ int main(int argc, char** argv) {
     std::printf("%zu\n", windows.size());
     return 0;
   }
-  if (std::strcmp(argv[1], "close") == 0) {
+  if (std::strcmp(argv[1], "accept-dialogs") == 0) {
+    std::size_t pressed = 0;
+    for (Window window : windows) {
+      Window owner = 0;
+      if (!XGetTransientForHint(display.get(), window, &owner)) {
+        continue;
+      }
+      ++pressed;
+      XKeyEvent key{};
+      key.display = display.get();
+      key.window = window;
+      key.root = DefaultRootWindow(display.get());
+      key.time = CurrentTime;
+      key.same_screen = True;
+      key.keycode = XKeysymToKeycode(display.get(), XK_Return);
+      key.type = KeyPress;
+      XSendEvent(display.get(), window, True, KeyPressMask, reinterpret_cast<XEvent*>(&key));
+      key.type = KeyRelease;
+      XSendEvent(display.get(), window, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&key));
+    }
+    XFlush(display.get());
+    std::printf("%zu\n", pressed);
+    return 0;
+  }
+  const bool dialogsOnly = std::strcmp(argv[1], "close-dialogs") == 0;
+  if (std::strcmp(argv[1], "close") == 0 || dialogsOnly) {
     const Atom protocols = XInternAtom(display.get(), "WM_PROTOCOLS", False);
     const Atom deleteWindow = XInternAtom(display.get(), "WM_DELETE_WINDOW", False);
+    std::size_t closed = 0;
     for (Window window : windows) {
+      Window owner = 0;
+      if (dialogsOnly && !XGetTransientForHint(display.get(), window, &owner)) {
+        continue;
+      }
+      ++closed;
       XEvent event{};
       event.xclient.type = ClientMessage;
       event.xclient.window = window;
@@ -89,7 +124,7 @@ int main(int argc, char** argv) {
       XSendEvent(display.get(), window, False, NoEventMask, &event);
     }
     XFlush(display.get());
-    std::printf("%zu\n", windows.size());
+    std::printf("%zu\n", closed);
     return 0;
   }
   std::fprintf(stderr, "unknown action %s\n", argv[1]);
