@@ -11,3 +11,9 @@ KOVRIN_SHELL_BINARY="$BUILD_DIR/bin/kovrin" KOVRIN_X11_TOOL="$BUILD_DIR/shell/te
 echo
 echo "local backend sync feed"
 node bench/backend_sync_bench.mjs
+echo
+echo "console offline store: crash run"
+node bench/console_offline_reliability.mjs
+echo
+echo "console offline store: storage figures"
+node bench/console_storage_bench.mjs

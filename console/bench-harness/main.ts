@@ -1,0 +1,19 @@
+/**
+ * The storage harness page: the console's own offline-store modules on
+ * `window.kovrinBench`, for the drivers in bench/ (crash run and storage figures). It is
+ * built and served by those drivers only, never by the product build.
+ */
+import { queueSale, storedSales } from './offlineSales';
+import * as figures from './storageFigures';
+
+const harness = { queueSale, storedSales, ...figures };
+
+export type KovrinBench = typeof harness;
+
+declare global {
+  interface Window {
+    kovrinBench?: KovrinBench;
+  }
+}
+
+window.kovrinBench = harness;

@@ -1,0 +1,69 @@
+/**
+ * A key/value store laid over another that notes when each write was handed over and
+ * when it completed, so the figures can split a table flush into its parts and wait
+ * until every debounced write has landed before the next measurement.
+ */
+import type { KeyValueStore } from '../core/platform/keyValueStore';
+
+export interface WriteRecord {
+  readonly key: string;
+  readonly chars: number;
+  /** performance.now() when the store was asked to write (the text was ready). */
+  readonly calledAt: number;
+  /** performance.now() when the write completed; null while it runs. */
+  doneAt: number | null;
+}
+
+export interface TimedStore extends KeyValueStore {
+  readonly writes: readonly WriteRecord[];
+  /** Resolves once no write is running and none started or ended for `quietMs`. */
+  settled(quietMs: number): Promise<void>;
+}
+
+function pause(ms: number): Promise<void> {
+  return new Promise((resolve) => {
+    window.setTimeout(resolve, ms);
+  });
+}
+
+export function createTimedStore(inner: KeyValueStore): TimedStore {
+  const writes: WriteRecord[] = [];
+  let running = 0;
+  let lastActivity = performance.now();
+
+  async function track<T>(work: () => Promise<T>): Promise<T> {
+    running += 1;
+    lastActivity = performance.now();
+    try {
+      return await work();
+    } finally {
+      running -= 1;
+      lastActivity = performance.now();
+    }
+  }
+
+  return {
+    writes,
+    get: (key) => inner.get(key),
+    set(key, value, options) {
+      const record: WriteRecord = {
+        key,
+        chars: value.length,
+        calledAt: performance.now(),
+        doneAt: null,
+      };
+      writes.push(record);
+      return track(async () => {
+        await inner.set(key, value, options);
+        record.doneAt = performance.now();
+      });
+    },
+    remove: (key) => track(() => inner.remove(key)),
+    async settled(quietMs) {
+      for (;;) {
+        await pause(quietMs);
+        if (running === 0 && performance.now() - lastActivity >= quietMs) return;
+      }
+    },
+  };
+}
