@@ -23,7 +23,7 @@ export default defineConfig({
   preview: { host: '127.0.0.1', port: 4173, strictPort: true },
   test: {
     environment: 'node',
-    include: ['{app,core,printing,ui}/**/*.test.{ts,tsx}'],
+    include: ['{app,core,printing,ui,orders,catalogue,customers}/**/*.test.{ts,tsx}'],
     restoreMocks: true,
     unstubGlobals: true,
     unstubEnvs: true,
