@@ -118,6 +118,24 @@ TEST(SyncPull, FullPullIntoAnEmptyCacheHoldsEveryRowOnceAndTombstonesForDeletion
   EXPECT_GE(again.serverTime, pull.serverTime);
 }
 
+// A browser asks for brotli on every request; the library's brotli took seconds per
+// page, so JSON answers go out uncompressed (loopback gains nothing from compression).
+TEST(SyncPull, PagesAreSentUncompressedWhateverTheBrowserAccepts) {
+  BackendProcess server;
+  auto client = server.client();
+  const SignedIn owner = registerSeller(client, "brotli.pull@example.co.ke");
+  pushCustomers(client, owner.token, "z", 0, 40);
+  client.set_decompress(false);
+  auto page = client.Get("/api/v1/sync/pull", {{"Authorization", "Bearer " + owner.token},
+                                               {"Accept-Encoding", "gzip, deflate, br"}});
+  ASSERT_TRUE(page) << httplib::to_string(page.error());
+  ASSERT_EQ(page->status, 200) << page->body;
+  EXPECT_EQ(page->get_header_value("Content-Encoding"), "");
+  EXPECT_EQ(page->get_header_value("Content-Type"), "application/json; charset=utf-8");
+  EXPECT_EQ(Json::parse(page->body)["changes"]["customers"].size(), 40u)
+      << page->body.substr(0, 200);
+}
+
 TEST(SyncPull, PagingWhileAnotherClientWritesMissesNothingAndRepeatsNothing) {
   keepDatabasesInMemory();
   BackendProcess server;

@@ -87,7 +87,7 @@ void writeError(httplib::Response& response, const HttpError& error) {
     body["error_code"] = *error.code;
   }
   response.status = error.status;
-  response.set_content(body.dump(), "application/json");
+  response.set_content(body.dump(), kJsonContentType);
 }
 
 std::optional<Identity> Api::authenticateToken(const std::string& token) const {
@@ -173,7 +173,7 @@ void Api::add(Verb verb, const std::string& pattern, Access access, Handler hand
       Answer answer = handler(context);
       if (auto* json = std::get_if<Json>(&answer)) {
         response.status = context.status();
-        response.set_content(json->dump(), "application/json");
+        response.set_content(json->dump(), kJsonContentType);
       }
     } catch (const HttpError& error) {
       writeError(response, error);

@@ -108,6 +108,11 @@ class Api {
   Authenticator authenticator_;
 };
 
+// Content type of every JSON answer. The charset parameter also keeps the HTTP library
+// from compressing the body: its brotli runs at the slowest quality (seconds for one
+// sync page), and on loopback compression only costs time.
+inline constexpr const char* kJsonContentType = "application/json; charset=utf-8";
+
 // Writes the error body for a status.
 void writeError(httplib::Response& response, const HttpError& error);
 

@@ -52,7 +52,7 @@ void registerDevRoutes(Api& api, Services& services) {
                      for (const auto& message : mailbox.messages(to)) {
                        messages.push_back(Mailbox::toJson(message));
                      }
-                     response.set_content(Json{{"messages", messages}}.dump(), "application/json");
+                     response.set_content(Json{{"messages", messages}}.dump(), kJsonContentType);
                    });
   api.server().Get("/dev/mailbox.html", [&mailbox](const httplib::Request& request,
                                                    httplib::Response& response) {

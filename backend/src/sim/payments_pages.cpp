@@ -132,7 +132,7 @@ void registerPaymentPages(httplib::Server& server, Services& services) {
 
   // Development switches for demos and tests: how eTIMS and M-Pesa answer from now on.
   server.Get("/dev/switches", [&services](const httplib::Request&, httplib::Response& response) {
-    response.set_content(switchesJson(services).dump(), "application/json");
+    response.set_content(switchesJson(services).dump(), kJsonContentType);
   });
   server.Post(
       "/dev/switches", [&services](const httplib::Request& request, httplib::Response& response) {
@@ -152,7 +152,7 @@ void registerPaymentPages(httplib::Server& server, Services& services) {
             setSimulatedOutcome(services, SimulatedService::Mpesa, mpesa);
             throw;
           }
-          response.set_content(switchesJson(services).dump(), "application/json");
+          response.set_content(switchesJson(services).dump(), kJsonContentType);
         } catch (const HttpError& error) {
           writeError(response, error);
         }

@@ -46,7 +46,7 @@ void registerPullRoute(Api& api, Services& services) {
       return readFeedPage(session, sellerId, since, cursor, kPageSize);
     });
     context.response.set_header("Cache-Control", "no-store");
-    context.response.set_content(page.body, "application/json");
+    context.response.set_content(page.body, kJsonContentType);
     return RawResponse{};
   });
 }
