@@ -17,3 +17,6 @@ node bench/console_offline_reliability.mjs
 echo
 echo "console offline store: storage figures"
 node bench/console_storage_bench.mjs
+echo
+echo "receipt printing"
+node bench/printing_bench.mjs

@@ -22,6 +22,8 @@ export QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu
 build_root=$BUILD_DIR
 [[ $build_root == /* ]] || build_root="$PWD/$build_root"
 export KOVRIN_BACKEND_BINARY="$build_root/bin/kovrin-backend"
+# The golden receipt tests print on this simulator.
+export KOVRIN_PRINTER_SIM_BINARY="$build_root/bin/kovrin-printer-sim"
 
 note "C++ suites and the shell end to end (CTest)"
 ctest_log=$(mktemp)
