@@ -47,9 +47,11 @@ export function withMerchantBanner(receiptHtml: string): string {
 }
 
 /**
- * The document handed to the print dialog: a page as wide as the paper (80 mm when
- * unset) and as long as the receipt, no margins, and the merchant copy on a page of its
- * own when asked for.
+ * The document handed to the print dialog: a column as wide as the paper (80 mm when
+ * unset), no page margins, and the merchant copy on a page of its own when asked for.
+ * The page itself is the roll chosen in the dialog: CSS cannot ask for a page as long as
+ * its content ("80mm auto" is invalid and dropped whole), and a fixed length would cut
+ * long receipts.
  */
 export function receiptPrintDocument(
   receiptHtml: string,
@@ -59,7 +61,7 @@ export function receiptPrintDocument(
   const width = paperWidth ?? 80;
   const style = [
     '<style>',
-    `@page { size: ${width}mm auto; margin: 0; }`,
+    '@page { margin: 0; }',
     `.sheet { width: ${width}mm; }`,
     '.merchant-copy-page { break-before: page; page-break-before: always; }',
     '.merchant-copy-banner { border: 1px solid #000; font-weight: bold; text-align: center; padding: 2mm; margin-bottom: 2mm; }',
