@@ -276,7 +276,8 @@ try {
     `(d) flush of the orders table (${flushes[0].rows} rows, ${mb(flushes[0].chars)}): ` +
       `${ms(flushMs)} from the timer firing (rows and JSON text ${ms(medianOf(flushes, 'textMs'))}, ` +
       `IndexedDB write ${ms(medianOf(flushes, 'writeMs'))}) vs JSON.stringify of the same ` +
-      `rows ${ms(stringifyMs)}: ${ratio(flushMs, stringifyMs)}`,
+      `rows ${ms(stringifyMs)}: ${ratio(flushMs, stringifyMs)}; the page was blocked at ` +
+      `most ${ms(medianOf(flushes, 'blockMs'))} at a time from the change until the write landed`,
   );
 } finally {
   await context?.close();

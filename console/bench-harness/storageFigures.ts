@@ -297,9 +297,33 @@ function noteFlushFiring(change: () => void): () => number | null {
   return () => firedAt;
 }
 
+/**
+ * Watches the page's event loop with a chain of zero-delay timers and reports, when
+ * stopped, the longest stretch in which no timer could run: how long the till could not
+ * react to a key or a tap.
+ */
+function watchEventLoop(): () => number {
+  let last = performance.now();
+  let longest = 0;
+  let watching = true;
+  const tick = () => {
+    const at = performance.now();
+    longest = Math.max(longest, at - last);
+    last = at;
+    if (watching) window.setTimeout(tick, 0);
+  };
+  window.setTimeout(tick, 0);
+  return () => {
+    watching = false;
+    return Math.max(longest, performance.now() - last);
+  };
+}
+
 export interface FlushFigure {
   /** From the flush timer firing until the write completed. */
   ms: number;
+  /** The longest stretch the page was blocked from the change until the write landed. */
+  blockMs: number;
   /** Of that: listing the rows and making the JSON text. */
   textMs: number;
   /** Of that: the IndexedDB write. */
@@ -321,10 +345,12 @@ export async function flushFigure(run: number): Promise<FlushFigure> {
 
   const firstId = orders.getSnapshot().rows.keys().next();
   if (firstId.done === true) throw new Error('the orders table is empty');
+  const stopWatching = watchEventLoop();
   const firedAt = noteFlushFiring(() => {
     orders.applyLocal('upsert', { _id: firstId.value, notes: `flush run ${run}` });
   });
   await settleStorage();
+  const blockMs = stopWatching();
   const fired = firedAt();
   if (fired === null) throw new Error('no flush timer was started for the orders table');
   const write = timedStore()
@@ -334,6 +360,7 @@ export async function flushFigure(run: number): Promise<FlushFigure> {
 
   return {
     ms: write.doneAt - fired,
+    blockMs,
     textMs: write.calledAt - fired,
     writeMs: write.doneAt - write.calledAt,
     floorMs,

@@ -1,6 +1,7 @@
 import { IDBFactory } from 'fake-indexeddb';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createIndexedDbStore } from '../platform/keyValueStore';
+import { useFakeClock } from '../testing/fakeClock';
 
 type Outbox = typeof import('./outbox');
 type Edits = typeof import('./offlineEdits');
@@ -184,5 +185,162 @@ describe('markFailed and listeners', () => {
 
     expect(heard).toEqual([1, 2]);
     expect(outbox.outboxSnapshot()[0]).toMatchObject({ tries: 2, last_error: 'push HTTP 502' });
+  });
+});
+
+describe('a stored outbox that cannot be read', () => {
+  const OUTBOX_KEY = 'kovrin.sync.outbox';
+  const stored = (id: string) => ({ id, table: 'orders', op: 'upsert', row: sale(`o-${id}`) });
+
+  /** A store over the test's database whose reads of the outbox throw while `failing`. */
+  function flakyStore() {
+    const inner = createIndexedDbStore(factory);
+    const store = {
+      failing: true,
+      get: (key: string) =>
+        store.failing && key === OUTBOX_KEY
+          ? Promise.reject(new Error('UnknownError: the disk is busy'))
+          : inner.get(key),
+      set: inner.set.bind(inner),
+      remove: inner.remove.bind(inner),
+    };
+    return store;
+  }
+
+  async function storeText(text: string): Promise<void> {
+    await createIndexedDbStore(factory).set(OUTBOX_KEY, text);
+  }
+
+  /** The keys under which unreadable outbox text was set aside, with their text. */
+  async function setAside(): Promise<string[]> {
+    const warned = vi.mocked(console.warn).mock.calls.map((call) => String(call[0]));
+    const keys = warned.flatMap((text) => /kovrin\.sync\.outbox\.unreadable\.\d+/.exec(text) ?? []);
+    const texts = await Promise.all(keys.map((key) => createIndexedDbStore(factory).get(key)));
+    return texts.map((text) => text ?? '(missing)');
+  }
+
+  beforeEach(() => {
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+  });
+
+  afterEach(() => {
+    vi.useRealTimers();
+  });
+
+  it('keeps the stored sales when a sale is made while the read keeps failing', async () => {
+    await storeText(JSON.stringify([stored('m1'), stored('m2')]));
+    const store = flakyStore();
+    (await import('../storage/syncStorage')).setSyncKeyValueStore(store);
+    const orders = await import('./offlineOrder');
+    useFakeClock();
+
+    const selling = orders.createOfflineOrder({
+      sellerId: 's1',
+      items: [{ title: 'Sugar 1kg', price: 165, quantity: 1 }],
+    });
+    await vi.advanceTimersByTimeAsync(outbox.LOAD_RETRY_MS * outbox.LOAD_ATTEMPTS);
+    const sale = await selling;
+
+    // The till learns the sale is not on disk, and the stored sales are untouched.
+    expect(sale.savedToDisk).toBe(false);
+    expect(outbox.isOutboxLoaded()).toBe(false);
+    expect((await onDisk()) as { id: string }[]).toEqual([stored('m1'), stored('m2')]);
+    expect(tables.readTable('orders').map((row) => row._id)).toEqual([sale.orderId]);
+
+    store.failing = false;
+    await vi.advanceTimersByTimeAsync(outbox.BACKGROUND_LOAD_FIRST_MS);
+
+    // The read tried again in the background; its merge reaches the disk.
+    await vi.waitFor(() => {
+      expect(outbox.isOutboxLoaded() && outbox.outboxSavedToDisk()).toBe(true);
+    });
+    const ids = ['m1', 'm2', sale.clientUuid];
+    expect(outbox.outboxSnapshot().map((entry) => entry.id)).toEqual(ids);
+    expect(((await onDisk()) as { id: string }[]).map((entry) => entry.id)).toEqual(ids);
+  });
+
+  it('merges a change queued while unloaded into the stored entry of the same id or row', async () => {
+    await storeText(JSON.stringify([stored('m1'), { ...stored('m2'), last_error: 'HTTP 500' }]));
+    const store = flakyStore();
+    (await import('../storage/syncStorage')).setSyncKeyValueStore(store);
+    useFakeClock();
+
+    const queueing = Promise.all([
+      outbox.enqueue({ id: 'm1', table: 'orders', op: 'upsert', row: sale('o-m1', 1) }),
+      outbox.enqueue({ id: 'm3', table: 'orders', op: 'upsert', row: sale('o-m2', 2) }),
+    ]);
+    await vi.advanceTimersByTimeAsync(outbox.LOAD_RETRY_MS * outbox.LOAD_ATTEMPTS);
+    await queueing;
+    store.failing = false;
+    await outbox.hydrateOutbox();
+
+    const entries = outbox.outboxSnapshot();
+    expect(entries.map((entry) => [entry.id, entry.row.total, entry.last_error])).toEqual([
+      ['m1', 1, undefined],
+      ['m2', 2, 'HTTP 500'],
+    ]);
+    expect(((await onDisk()) as { id: string }[]).map((entry) => entry.id)).toEqual(['m1', 'm2']);
+  });
+
+  it('loads normally when the read fails once and then succeeds', async () => {
+    await storeText(JSON.stringify([stored('m1')]));
+    const store = flakyStore();
+    (await import('../storage/syncStorage')).setSyncKeyValueStore(store);
+    useFakeClock();
+
+    const loading = outbox.hydrateOutbox();
+    await vi.advanceTimersByTimeAsync(0);
+    store.failing = false;
+    await vi.advanceTimersByTimeAsync(outbox.LOAD_RETRY_MS);
+    await loading;
+
+    expect(outbox.isOutboxLoaded()).toBe(true);
+    expect(outbox.outboxSnapshot().map((entry) => entry.id)).toEqual(['m1']);
+  });
+
+  it.each([
+    ['text that is not JSON', '[{"id":"m1","table":"orders"'],
+    ['JSON that is not a list', '{"entries":[]}'],
+    ['a list of nothing usable', '[null,"junk",{"id":"m9"}]'],
+  ])('sets %s aside before storing the next sale', async (_label, text) => {
+    await storeText(text);
+
+    await outbox.enqueue({ id: 'm2', table: 'orders', op: 'upsert', row: sale('o2') });
+
+    expect(await setAside()).toEqual([text]);
+    expect(((await onDisk()) as { id: string }[]).map((entry) => entry.id)).toEqual(['m2']);
+  });
+
+  it('keeps the good entries of a mixed list and sets the original text aside', async () => {
+    const text = JSON.stringify([stored('m1'), { id: 'm2', table: 'orders' }, stored('m3')]);
+    await storeText(text);
+
+    await outbox.enqueue({ id: 'm4', table: 'orders', op: 'upsert', row: sale('o4') });
+
+    expect(await setAside()).toEqual([text]);
+    expect(((await onDisk()) as { id: string }[]).map((entry) => entry.id)).toEqual([
+      'm1',
+      'm3',
+      'm4',
+    ]);
+  });
+
+  it('leaves the stored text alone when it cannot be set aside', async () => {
+    const text = '{"not": "a list"}';
+    await storeText(text);
+    const inner = createIndexedDbStore(factory);
+    (await import('../storage/syncStorage')).setSyncKeyValueStore({
+      get: (key) => inner.get(key),
+      set: (key, value, options) =>
+        key.includes('unreadable')
+          ? Promise.reject(new Error('QuotaExceededError'))
+          : inner.set(key, value, options),
+      remove: (key) => inner.remove(key),
+    });
+
+    const result = await outbox.enqueueAndSave({ table: 'orders', op: 'upsert', row: sale('o1') });
+
+    expect(result.savedToDisk).toBe(false);
+    expect(await inner.get(OUTBOX_KEY)).toBe(text);
   });
 });

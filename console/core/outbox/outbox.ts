@@ -6,10 +6,15 @@
  * The queue is written whole after every change with a strict-durability transaction,
  * and `enqueue` resolves only after that write completed, so a sale is on disk when the
  * till reports it recorded.
+ *
+ * The stored queue is never overwritten before it has been read: a read that fails
+ * leaves the outbox unloaded, changes made meanwhile stay in memory (reported as not
+ * saved), and the read is tried again until the stored entries can be merged under
+ * them. Stored text that cannot be understood is first kept under a key of its own.
  */
 import { isRecord, nonEmptyText } from '../json';
-import { now } from '../platform/clock';
-import { KEYS, storage } from '../storage/syncStorage';
+import { cancelTimer, now, startTimer, type TimerId } from '../platform/clock';
+import { KEYS, storage, SYNC_KEY_PREFIX, type StoredRead } from '../storage/syncStorage';
 import { rowId, type Row } from '../tables/rows';
 import { getTableStore, isSyncTable, type SyncTableName } from '../tables/syncTables';
 import { mintId } from './ids';
@@ -45,10 +50,19 @@ interface Queued {
   readonly revision: number;
 }
 
+/** Reads of the stored queue in one load, a short pause apart, before giving up for now. */
+export const LOAD_ATTEMPTS = 3;
+export const LOAD_RETRY_MS = 100;
+/** After a load gave up, it is tried again in the background, backing off to the ceiling. */
+export const BACKGROUND_LOAD_FIRST_MS = 2_000;
+export const BACKGROUND_LOAD_MAX_MS = 60_000;
+
 let queue: readonly Queued[] = [];
 let entries: readonly OutboxEntry[] = [];
 let loaded = false;
 let loading: Promise<void> | null = null;
+let backgroundLoad: TimerId | null = null;
+let backgroundDelay = BACKGROUND_LOAD_FIRST_MS;
 let revisions = 0;
 let writes: Promise<unknown> = Promise.resolve();
 let lastWriteSucceeded = true;
@@ -74,8 +88,18 @@ function notify(): void {
   }
 }
 
-/** Writes the whole queue (durably, in the order issued), then notifies. */
+/**
+ * Writes the whole queue (durably, in the order issued), then notifies. While the stored
+ * queue has not been read nothing is written, since that would replace the stored
+ * entries: the result is false and the change waits in memory for the next load.
+ */
 async function persistAndNotify(): Promise<boolean> {
+  if (!loaded) {
+    lastWriteSucceeded = false;
+    notify();
+    loadInBackground();
+    return false;
+  }
   const snapshot = entries;
   const write = writes.then(() => storage.set(KEYS.outbox, snapshot, { durable: true }));
   writes = write;
@@ -107,22 +131,138 @@ function parseStoredEntry(value: unknown): OutboxEntry | null {
   };
 }
 
-/** Loads the stored queue once per page life; concurrent callers share the read. */
+function pause(ms: number): Promise<void> {
+  return new Promise((resolve) => {
+    startTimer(ms, resolve);
+  });
+}
+
+function loadInBackground(): void {
+  if (loaded || backgroundLoad !== null) return;
+  const delay = backgroundDelay;
+  backgroundDelay = Math.min(backgroundDelay * 2, BACKGROUND_LOAD_MAX_MS);
+  backgroundLoad = startTimer(delay, () => {
+    backgroundLoad = null;
+    void hydrateOutbox();
+  });
+}
+
+type StoredQueue =
+  | { readonly readable: true; readonly entries: OutboxEntry[] }
+  | {
+      readonly readable: false;
+      readonly entries: OutboxEntry[];
+      readonly text: string;
+      readonly why: string;
+    };
+
+/** The entries of the stored text, and whether all of it could be understood. */
+function parseStoredQueue(value: unknown, text: string): StoredQueue {
+  if (!Array.isArray(value)) return { readable: false, entries: [], text, why: 'not a list' };
+  const parsed = value.map(parseStoredEntry);
+  const good = parsed.filter((entry) => entry !== null);
+  if (good.length === parsed.length) return { readable: true, entries: good };
+  const dropped = parsed.length - good.length;
+  return { readable: false, entries: good, text, why: `${dropped} unreadable entries` };
+}
+
+/**
+ * Lays the entries queued while the outbox was unloaded over the stored ones: a change
+ * of a row that is already stored takes that entry's place (keeping its id and last
+ * error, as queueing does); an id already stored is not queued twice.
+ */
+function mergeUnder(stored: readonly OutboxEntry[], pending: readonly Queued[]): Queued[] {
+  const merged: Queued[] = stored.map(queued);
+  for (const item of pending) {
+    const id = rowId(item.entry.row);
+    const index = merged.findIndex(
+      ({ entry }) =>
+        entry.id === item.entry.id || (entry.table === item.entry.table && rowId(entry.row) === id),
+    );
+    const present = merged[index]?.entry;
+    if (present === undefined) {
+      merged.push(item);
+      continue;
+    }
+    merged[index] = {
+      entry: Object.freeze({
+        ...item.entry,
+        id: present.id,
+        ...(present.last_error === undefined ? {} : { last_error: present.last_error }),
+      }),
+      revision: item.revision,
+    };
+  }
+  return merged;
+}
+
+/** Reads the stored queue, trying again a few times when storage fails. */
+async function readStoredQueue(): Promise<StoredRead> {
+  let stored = await storage.read(KEYS.outbox);
+  for (let attempt = 1; attempt < LOAD_ATTEMPTS && stored.status === 'failed'; attempt += 1) {
+    await pause(LOAD_RETRY_MS);
+    if (loaded) return stored;
+    stored = await storage.read(KEYS.outbox);
+  }
+  return stored;
+}
+
+async function loadStored(): Promise<void> {
+  const stored = await readStoredQueue();
+  if (loaded) return; // Cleared while reading: the stored list belongs to a past session.
+  if (stored.status === 'failed') {
+    console.warn(
+      `[outbox] Could not read the stored outbox; it is left untouched and read again later`,
+      stored.error,
+    );
+    loadInBackground();
+    return;
+  }
+  let found: StoredQueue = { readable: true, entries: [] };
+  if (stored.status === 'parsed') found = parseStoredQueue(stored.value, stored.text);
+  if (stored.status === 'unparsable') {
+    found = { readable: false, entries: [], text: stored.text, why: 'not JSON' };
+  }
+  if (!found.readable) {
+    // Kept as it was before anything replaces it, so a person can still recover it.
+    const aside = KEYS.outboxUnreadable(now());
+    if (!(await storage.setText(aside, found.text, { durable: true }))) {
+      loadInBackground();
+      return;
+    }
+    if (isOutboxLoaded()) return; // Cleared while the text was set aside.
+    console.warn(
+      `[outbox] The stored outbox could not all be read (${found.why}); ` +
+        `its text is kept under ${SYNC_KEY_PREFIX}${aside}`,
+    );
+  }
+  const pending = queue;
+  setQueue(mergeUnder(found.entries, pending));
+  loaded = true;
+  backgroundDelay = BACKGROUND_LOAD_FIRST_MS;
+  cancelTimer(backgroundLoad);
+  backgroundLoad = null;
+  // Changes queued while unloaded reach the disk now, merged with the stored ones; the
+  // unreadable text was set aside, so the key may be replaced by what could be read.
+  if (pending.length > 0 || !found.readable) await persistAndNotify();
+  else notify();
+}
+
+/**
+ * Loads the stored queue once per page life; concurrent callers share the read. When
+ * storage cannot be read the outbox stays unloaded and a later call reads again.
+ */
 export function hydrateOutbox(): Promise<void> {
   if (loaded) return Promise.resolve();
-  loading ??= storage
-    .get(KEYS.outbox)
-    .then((stored) => {
-      if (loaded) return; // Cleared while reading: the stored list belongs to a past session.
-      const parsed = Array.isArray(stored) ? stored.map(parseStoredEntry) : [];
-      setQueue(parsed.filter((entry) => entry !== null).map(queued));
-      loaded = true;
-      notify();
-    })
-    .finally(() => {
-      loading = null;
-    });
+  loading ??= loadStored().finally(() => {
+    loading = null;
+  });
   return loading;
+}
+
+/** Whether the stored queue has been read (so `outboxSnapshot` holds every entry). */
+export function isOutboxLoaded(): boolean {
+  return loaded;
 }
 
 export function outboxSnapshot(): OutboxEntry[] {
@@ -153,7 +293,9 @@ export function outboxSavedToDisk(): boolean {
 /**
  * Queues a change, coalescing it with a queued change of the same row (which keeps its
  * id, position and last error), applies it to the local table, and resolves with the
- * entry once the queue is on disk; `savedToDisk` is false when that write failed.
+ * entry once the queue is on disk. `savedToDisk` is false when that write failed, or when
+ * the stored queue could not be read: the entry then waits in memory and is written,
+ * merged with the stored entries, once a later read succeeds.
  */
 export async function enqueueAndSave(
   input: EnqueueInput,
@@ -257,6 +399,8 @@ export async function releaseSuperseded(sent: readonly BatchEntry[]): Promise<Se
 export async function clearOutbox(): Promise<void> {
   setQueue([]);
   loaded = true;
+  cancelTimer(backgroundLoad);
+  backgroundLoad = null;
   const removal = writes.then(() => storage.remove(KEYS.outbox));
   writes = removal;
   await removal;

@@ -1,8 +1,9 @@
 /**
  * Sync storage: the key/value layer under the sync tables, the outbox, the sync meta
  * and the forced-offline flag. Every key is "kovrin.sync." followed by a name; values
- * are JSON text. Failures never reach the caller: a read gives null, a write or removal
- * resolves false, and the in-memory state stays the source of truth until the next write.
+ * are JSON text. Failures never reach the caller: a read gives null (or, through `read`,
+ * says what went wrong), a write or removal resolves false, and the in-memory state stays
+ * the source of truth until the next write.
  */
 import {
   browserKeyValueStore,
@@ -18,7 +19,19 @@ export const KEYS = {
   outbox: 'outbox',
   forcedOffline: 'forced_offline',
   table: (name: string) => `table.${name}`,
+  /** Where a stored outbox that could not be read is kept, so that nothing is lost. */
+  outboxUnreadable: (at: number) => `outbox.unreadable.${at}`,
 } as const;
+
+/**
+ * What a read found. Callers that must not mistake a failed read for an empty one (the
+ * outbox, whose stored sales would otherwise be overwritten) tell the cases apart.
+ */
+export type StoredRead =
+  | { readonly status: 'absent' }
+  | { readonly status: 'parsed'; readonly value: unknown; readonly text: string }
+  | { readonly status: 'unparsable'; readonly text: string }
+  | { readonly status: 'failed'; readonly error: unknown };
 
 let override: KeyValueStore | null = null;
 
@@ -39,27 +52,38 @@ function warn(action: string, name: string, error: unknown): void {
 }
 
 export const storage = {
-  /** The parsed value; null when absent, not valid JSON, or unreadable. */
-  async get(name: string): Promise<unknown> {
+  /** What is stored under the key: absent, parsed JSON, text that is not JSON, or a failure. */
+  async read(name: string): Promise<StoredRead> {
     let text: string | null;
     try {
       text = await backend().get(SYNC_KEY_PREFIX + name);
     } catch (error) {
-      warn('read', name, error);
-      return null;
+      return { status: 'failed', error };
     }
-    if (text === null) return null;
+    if (text === null) return { status: 'absent' };
     try {
-      return JSON.parse(text) as unknown;
+      return { status: 'parsed', value: JSON.parse(text) as unknown, text };
     } catch {
-      return null;
+      return { status: 'unparsable', text };
     }
   },
 
+  /** The parsed value; null when absent, not valid JSON, or unreadable. */
+  async get(name: string): Promise<unknown> {
+    const stored = await storage.read(name);
+    if (stored.status === 'failed') warn('read', name, stored.error);
+    return stored.status === 'parsed' ? stored.value : null;
+  },
+
   /** Stores the value as JSON text; false when it could not be stored. */
-  async set(name: string, value: unknown, options?: WriteOptions): Promise<boolean> {
+  set(name: string, value: unknown, options?: WriteOptions): Promise<boolean> {
+    return storage.setText(name, JSON.stringify(value), options);
+  },
+
+  /** Stores text that is already JSON (made without a second stringify); false on failure. */
+  async setText(name: string, text: string, options?: WriteOptions): Promise<boolean> {
     try {
-      await backend().set(SYNC_KEY_PREFIX + name, JSON.stringify(value), options);
+      await backend().set(SYNC_KEY_PREFIX + name, text, options);
       return true;
     } catch (error) {
       warn('write', name, error);

@@ -9,8 +9,8 @@
  */
 import { isRecord, nonEmptyText } from '../json';
 import { notify as systemNotify } from '../notifications/notify';
+import { cacheHoldsOnlyQueuedRows, hydrateLocalData } from '../outbox/localHydration';
 import {
-  hydrateOutbox,
   markFailed,
   nextBatch,
   outboxSize,
@@ -38,7 +38,7 @@ import {
   isForcedOffline,
   subscribeForcedOffline,
 } from '../storage/forcedOffline';
-import { getTableStore, hydrateAll, isSyncTable, SYNC_TABLES } from '../tables/syncTables';
+import { getTableStore, isSyncTable } from '../tables/syncTables';
 import { createEventStream, type EventStream } from './eventStream';
 import {
   parsePushResults,
@@ -384,14 +384,14 @@ function onForcedOfflineChange(on: boolean, mine: number): void {
 
 async function runStart(live: Session): Promise<void> {
   const mine = live.epoch;
-  await hydrateAll();
+  // The tables and the outbox, with the queued changes laid over the tables.
+  await hydrateLocalData();
   if (current(mine) === null) return;
 
   const meta = await readSyncMeta();
   if (current(mine) === null) return;
   let lastPulledAt = meta.lastPulledAt;
-  const cacheEmpty = SYNC_TABLES.every((name) => getTableStore(name).getSnapshot().rows.size === 0);
-  if (lastPulledAt !== null && cacheEmpty) {
+  if (lastPulledAt !== null && cacheHoldsOnlyQueuedRows()) {
     // An empty cache with a pull time would only ever fetch later changes: start over.
     await removeSyncMeta();
     if (current(mine) === null) return;
@@ -399,8 +399,6 @@ async function runStart(live: Session): Promise<void> {
   }
   publishSyncStatus({ lastPulledAt });
 
-  await hydrateOutbox();
-  if (current(mine) === null) return;
   publishSyncStatus({ pending: outboxSize() });
   unsubscribeOutbox = subscribeOutbox(() => {
     publishSyncStatus({ pending: outboxSize() });

@@ -82,3 +82,25 @@ export function rowMapFrom(stored: readonly unknown[]): Map<string, Row> {
   }
   return map;
 }
+
+/** Whether two parsed JSON values are equal (objects compared field by field). */
+export function sameJson(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (typeof a !== 'object' || typeof b !== 'object' || a === null || b === null) return false;
+  if (Array.isArray(a) || Array.isArray(b)) {
+    if (!Array.isArray(a) || !Array.isArray(b) || a.length !== b.length) return false;
+    return a.every((item, index) => sameJson(item, b[index]));
+  }
+  const left = a as Record<string, unknown>;
+  const right = b as Record<string, unknown>;
+  const keys = Object.keys(left);
+  if (keys.length !== Object.keys(right).length) return false;
+  return keys.every((key) => Object.hasOwn(right, key) && sameJson(left[key], right[key]));
+}
+
+/** Whether laying `fields` over `row` (as a local change does) would leave it as it is. */
+export function rowHasFields(row: Row, fields: Row): boolean {
+  return Object.keys(fields).every(
+    (key) => Object.hasOwn(row, key) && sameJson(row[key], fields[key]),
+  );
+}

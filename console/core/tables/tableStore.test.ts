@@ -28,6 +28,11 @@ function rowsOf(name: Parameters<Tables['readTable']>[0]): Row[] {
   return tables.readTable(name);
 }
 
+/** The key and text of the last table write seen by a spy on `storage.setText`. */
+function writtenText(spy: { mock: { calls: unknown[][] } }): unknown[] {
+  return spy.mock.calls.at(-1)?.slice(0, 2) ?? [];
+}
+
 async function storeRows(name: string, rows: unknown[]): Promise<void> {
   await sync.storage.set(sync.KEYS.table(name), { rows });
 }
@@ -109,7 +114,7 @@ describe('persistence', () => {
   it('writes three changes made within 100 ms once, 200 ms after the first', async () => {
     await tables.hydrateAll();
     useFakeClock();
-    const set = vi.spyOn(sync.storage, 'set');
+    const set = vi.spyOn(sync.storage, 'setText');
     const products = tables.getTableStore('products');
 
     products.applyLocal('upsert', { _id: 'a' });
@@ -122,9 +127,10 @@ describe('persistence', () => {
 
     await vi.advanceTimersByTimeAsync(1);
     expect(set).toHaveBeenCalledTimes(1);
-    expect(set).toHaveBeenCalledWith('table.products', {
-      rows: [{ _id: 'a' }, { _id: 'b' }, { _id: 'c', updated_at: 'x' }],
-    });
+    expect(writtenText(set)).toEqual([
+      'table.products',
+      JSON.stringify({ rows: [{ _id: 'a' }, { _id: 'b' }, { _id: 'c', updated_at: 'x' }] }),
+    ]);
     await vi.advanceTimersByTimeAsync(1000);
     expect(set).toHaveBeenCalledTimes(1);
   });
@@ -190,7 +196,7 @@ describe('persistence', () => {
       read.mockRestore();
       return sync.storage.get(name);
     });
-    const set = vi.spyOn(sync.storage, 'set');
+    const set = vi.spyOn(sync.storage, 'setText');
     const orders = tables.getTableStore('orders');
 
     orders.applyLocal('upsert', { _id: 'o-new', total: 100 });
@@ -203,12 +209,15 @@ describe('persistence', () => {
     });
     await vi.advanceTimersByTimeAsync(200);
     expect(set).toHaveBeenCalledTimes(1);
-    expect(set).toHaveBeenCalledWith('table.orders', {
-      rows: [
-        { _id: 'o-old', total: 50 },
-        { _id: 'o-new', total: 100 },
-      ],
-    });
+    expect(writtenText(set)).toEqual([
+      'table.orders',
+      JSON.stringify({
+        rows: [
+          { _id: 'o-old', total: 50 },
+          { _id: 'o-new', total: 100 },
+        ],
+      }),
+    ]);
   });
 
   it('drops the stored rows when the table is cleared while they are read', async () => {
@@ -246,5 +255,128 @@ describe('clearAllTables', () => {
     vi.useRealTimers();
     await cleared;
     expect(await sync.storage.get('table.orders')).toBeNull();
+  });
+});
+
+describe('writing a large table', () => {
+  interface HeldWrite {
+    key: string;
+    text: string;
+    land: () => void;
+  }
+
+  /** A store whose writes wait until the test lands them, as a slow disk would. */
+  async function slowDisk(): Promise<HeldWrite[]> {
+    const writes: HeldWrite[] = [];
+    sync.setSyncKeyValueStore({
+      get: () => Promise.resolve(null),
+      set: (key, text) =>
+        new Promise<void>((resolve) => {
+          writes.push({ key, text, land: resolve });
+        }),
+      remove: () => Promise.resolve(),
+    });
+    await tables.hydrateAll();
+    return writes;
+  }
+
+  const idsIn = (write: HeldWrite | undefined) =>
+    (JSON.parse(write?.text ?? '{"rows":[]}') as { rows: Row[] }).rows.map((row) => row._id);
+
+  afterEach(async () => {
+    (await import('./workSlices')).setWorkSlices(null);
+  });
+
+  it('starts no second write while one runs, then writes everything changed meanwhile once', async () => {
+    const writes = await slowDisk();
+    useFakeClock();
+    const orders = tables.getTableStore('orders');
+
+    orders.applyLocal('upsert', { _id: 'o1' });
+    await vi.advanceTimersByTimeAsync(200);
+    expect(writes).toHaveLength(1);
+
+    for (const id of ['o2', 'o3', 'o4']) {
+      orders.applyLocal('upsert', { _id: id });
+      await vi.advanceTimersByTimeAsync(300);
+    }
+    expect(writes).toHaveLength(1);
+
+    writes[0]?.land();
+    await vi.advanceTimersByTimeAsync(200);
+    writes[1]?.land();
+    await vi.advanceTimersByTimeAsync(1000);
+
+    expect(writes.map(idsIn)).toEqual([['o1'], ['o1', 'o2', 'o3', 'o4']]);
+  });
+
+  it('writes the rows it started with when the table changes while the text is made', async () => {
+    const writes = await slowDisk();
+    useFakeClock();
+    const slices = await import('./workSlices');
+    const go = deferred<undefined>();
+    // Every row is a slice of its own, and the page's turn lasts until the test says go.
+    slices.setWorkSlices(() => ({ sliceUsedUp: () => true, nextSlice: () => go.promise }));
+    const orders = tables.getTableStore('orders');
+    orders.applyRows([
+      { _id: 'o1', total: 1, updated_at: 'a' },
+      { _id: 'o2', total: 2, updated_at: 'a' },
+    ]);
+    await vi.advanceTimersByTimeAsync(200);
+
+    orders.applyLocal('upsert', { _id: 'o1', total: 10 });
+    orders.applyLocal('delete', { _id: 'o2' });
+    go.resolve(undefined);
+    await vi.waitFor(() => {
+      expect(writes).toHaveLength(1);
+    });
+    writes[0]?.land();
+    await vi.advanceTimersByTimeAsync(200);
+
+    expect(writes.map((write) => write.text)).toEqual([
+      JSON.stringify({
+        rows: [
+          { _id: 'o1', total: 1, updated_at: 'a' },
+          { _id: 'o2', total: 2, updated_at: 'a' },
+        ],
+      }),
+      JSON.stringify({ rows: [{ _id: 'o1', total: 10, updated_at: 'a' }] }),
+    ]);
+  });
+
+  it('stores exactly the text of the whole table, rows in map order', async () => {
+    const writes = await slowDisk();
+    useFakeClock();
+    const rows = [
+      { _id: 'p2', title: 'Unga "Jogoo" 2kg', tags: ['flour', 'ñ', '\u2028'], price: 1e21 },
+      { _id: 'p1', nested: { a: [1, { b: null }], empty: {} }, note: 'line\nbreak' },
+      { _id: 'p3', skipped: undefined, when: new Date(0) } as unknown as Row,
+    ];
+    tables.getTableStore('products').applyRows(rows);
+    await vi.advanceTimersByTimeAsync(200);
+    expect(writes[0]?.text).toBe(JSON.stringify({ rows }));
+  });
+
+  it('stringifies only the rows that changed since the last write', async () => {
+    const writes = await slowDisk();
+    useFakeClock();
+    const products = tables.getTableStore('products');
+    products.applyRows(
+      Array.from({ length: 50 }, (_, n) => ({ _id: `p${n}`, stock: n, updated_at: 'a' })),
+    );
+    await vi.advanceTimersByTimeAsync(200);
+    writes[0]?.land();
+    const stringify = vi.spyOn(JSON, 'stringify');
+
+    products.applyLocal('upsert', { _id: 'p7', stock: 0 });
+    products.applyRows([{ _id: 'p50', stock: 1, updated_at: 'b' }]);
+    await vi.advanceTimersByTimeAsync(200);
+
+    const rowsStringified = stringify.mock.calls.map(([value]) => (value as Row)._id);
+    stringify.mockRestore();
+    expect(rowsStringified).toEqual(['p7', 'p50']);
+    const stored = JSON.parse(writes[1]?.text ?? '') as { rows: Row[] };
+    expect(stored.rows).toHaveLength(51);
+    expect(stored.rows[7]).toEqual({ _id: 'p7', stock: 0, updated_at: 'a' });
   });
 });

@@ -1,11 +1,18 @@
 /**
  * One sync table: an in-memory map of rows published as immutable snapshots, persisted
  * to sync storage with a debounced write.
+ *
+ * A write stores the whole table, so it must neither block the page nor pile up: the
+ * text is made from per-row texts kept between writes, in slices that let the page run,
+ * and a table has at most one write in progress; changes made meanwhile are written
+ * together by one further write after it.
  */
 import { cancelTimer, startTimer, type TimerId } from '../platform/clock';
 import { KEYS, storage } from '../storage/syncStorage';
 import { isRecord } from '../json';
 import { applyLocalChange, mergeBackendRows, rowMapFrom, type Row, type RowMap } from './rows';
+import { tableText } from './tableText';
+import { startSlicedWork } from './workSlices';
 
 export const FLUSH_DELAY_MS = 200;
 
@@ -37,6 +44,8 @@ export function createTableStore(table: string): TableStore {
   const listeners = new Set<() => void>();
   let dirty = false;
   let flushTimer: TimerId | null = null;
+  // A flush between taking its snapshot and the end of its storage write.
+  let writing = false;
   let persistence: Promise<unknown> = Promise.resolve();
   let hydrated = false;
   let hydration: Promise<void> | null = null;
@@ -65,14 +74,28 @@ export function createTableStore(table: string): TableStore {
 
   function scheduleFlush(): void {
     dirty = true;
-    // Until the stored rows are loaded a write would replace them with a partial table.
-    if (flushTimer !== null || !hydrated) return;
-    flushTimer = startTimer(FLUSH_DELAY_MS, () => {
-      flushTimer = null;
-      if (!dirty) return;
-      dirty = false;
-      const rows = [...snapshot.rows.values()];
-      void persist(() => storage.set(key, { rows }));
+    // Until the stored rows are loaded a write would replace them with a partial table;
+    // while a write runs, the next one waits for it to end.
+    if (flushTimer !== null || !hydrated || writing) return;
+    flushTimer = startTimer(FLUSH_DELAY_MS, flush);
+  }
+
+  /** Writes the rows as they are now; changes made while it runs get a write after it. */
+  function flush(): void {
+    flushTimer = null;
+    if (!dirty || writing) return;
+    dirty = false;
+    writing = true;
+    const rows = snapshot.rows;
+    const clearsAtStart = clears;
+    void persist(async () => {
+      const text = await tableText(rows.values(), startSlicedWork());
+      // A clear while the text was made removes the key: writing it back would undo that.
+      if (clears !== clearsAtStart) return;
+      await storage.setText(key, text);
+    }).then(() => {
+      writing = false;
+      if (dirty) scheduleFlush();
     });
   }
 

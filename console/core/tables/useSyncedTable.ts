@@ -1,6 +1,7 @@
 import { useMemo, useSyncExternalStore } from 'react';
 import { sortNewestUpdatedFirst } from './queries';
-import { getTableStore, hydrateAll, type SyncTableName } from './syncTables';
+import { hydrateLocalData } from '../outbox/localHydration';
+import { getTableStore, type SyncTableName } from './syncTables';
 import type { Row } from './rows';
 
 let hydrationStarted = false;
@@ -8,7 +9,8 @@ let hydrationStarted = false;
 function startHydrationOnce(): void {
   if (hydrationStarted) return;
   hydrationStarted = true;
-  void hydrateAll();
+  // With the outbox, so a queued sale whose table write was cut short is shown too.
+  void hydrateLocalData();
 }
 
 /**
