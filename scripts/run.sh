@@ -9,10 +9,16 @@ BACKEND_PORT=${KOVRIN_BACKEND_PORT:-8787}
 DATA_DIR=${KOVRIN_DATA_DIR:-$BUILD_DIR/run}
 mkdir -p "$DATA_DIR"
 
+# The demo owner's session for the shell (KOVRIN_DEV_SIGN_IN=0 leaves sign-in to the
+# seller); it holds a token, so only this user may read it and it goes at exit.
+session_file="$DATA_DIR/dev-session.json"
+DEV_SIGN_IN_EMAIL=${KOVRIN_DEV_SIGN_IN_EMAIL:-demo.owner@kovrin.test}
+
 children=()
 cleanup() {
   for pid in "${children[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  rm -f "$session_file"
 }
 trap cleanup EXIT INT TERM
 
@@ -46,16 +52,38 @@ echo "[run] virtual receipt printer: 127.0.0.1:$PRINTER_PORT (receipts in $DATA_
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   echo "[run] no display here: serving the console to a browser instead"
   echo "[run] open http://127.0.0.1:4173/ (Ctrl+C stops it)"
+  # A browser keeps its own storage, so the seller signs in there once.
+  echo "[run] to sign in: e-mail $DEV_SIGN_IN_EMAIL, the password above, then the code from"
+  echo "[run]   http://127.0.0.1:$BACKEND_PORT/dev/mailbox.html"
   (cd console && npx vite preview --host 127.0.0.1 --port 4173 --strictPort) &
   children+=($!)
   wait "${children[-1]}"
   exit 0
 fi
 
+# The shell starts signed in as the demo owner.
+rm -f "$session_file"
+signed_in=0
+if [[ "${KOVRIN_DEV_SIGN_IN:-1}" != 0 ]]; then
+  if (umask 077 && node scripts/dev-sign-in.mjs --origin "http://127.0.0.1:$BACKEND_PORT" \
+    --email "$DEV_SIGN_IN_EMAIL" --out "$session_file" | sed 's/^/[run] /'); then
+    signed_in=1
+  else
+    echo "[run] signing in as $DEV_SIGN_IN_EMAIL failed; sign in by hand (details above)" >&2
+  fi
+fi
+
 # Chromium refuses to start its sandbox as root; a till never runs as root, but
 # development containers do.
 if [[ $(id -u) -eq 0 ]]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
-echo "[run] starting the Kovrin shell"
-"$BUILD_DIR/bin/kovrin" --backend-url "http://127.0.0.1:$BACKEND_PORT/api/v1" "$@" &
+shell_args=(--backend-url "http://127.0.0.1:$BACKEND_PORT/api/v1")
+if [[ $signed_in == 1 ]]; then
+  # Taken only when the shell's profile holds no session yet.
+  shell_args+=(--dev-session "$session_file")
+  echo "[run] starting the Kovrin shell, signed in as $DEV_SIGN_IN_EMAIL"
+else
+  echo "[run] starting the Kovrin shell"
+fi
+"$BUILD_DIR/bin/kovrin" "${shell_args[@]}" "$@" &
 children+=($!)
 wait "${children[-1]}"

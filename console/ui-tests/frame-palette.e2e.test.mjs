@@ -35,7 +35,8 @@ describe('the command palette, in Chromium', () => {
         buyers: { buyers: [] },
       },
     });
-    session = await openSignedIn(browser, { path: '/orders', backend });
+    // The tools page asks the backend for nothing, so every search seen is the palette's.
+    session = await openSignedIn(browser, { path: '/tools', backend });
     searchUrls = [];
     page().on('request', (request) => {
       const url = new URL(request.url());
@@ -91,7 +92,7 @@ describe('the command palette, in Chromium', () => {
 
     const products = palette().getByRole('group', { name: 'Products' });
     await products.getByRole('option', { name: /Unga wa Ugali 2kg/ }).waitFor();
-    assert.match(await products.textContent(), /active · \$210\.00/);
+    assert.match(await products.textContent(), /active · Ksh\s210/);
     // The order list is fetched whole and filtered here: KV-1042 does not contain "unga".
     assert.equal(await palette().getByRole('group', { name: 'Orders' }).count(), 0);
     assert.deepEqual(searchUrls.sort(), [
@@ -111,7 +112,7 @@ describe('the command palette, in Chromium', () => {
   it('says when a query finds nothing anywhere', async () => {
     // A backend whose searches all come back empty.
     await session.context.close();
-    session = await openSignedIn(browser, { path: '/orders', backend: frameBackend() });
+    session = await openSignedIn(browser, { path: '/tools', backend: frameBackend() });
     await page().getByRole('navigation', { name: 'Main' }).waitFor();
     await page().keyboard.press('Control+k');
     await field().waitFor();

@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include "app/console_asset_path.h"
+#include "app/dev_session.h"
 #include "app/shell_options.h"
 
 namespace kovrin {
@@ -35,11 +36,13 @@ TEST(ShellOptions, MinimizedOnlyAsTheExactWholeArgument) {
 TEST(ShellOptions, DevelopmentOptionsTakeSeparateOrJoinedValues) {
   ShellOptions options =
       parse({"--backend-url", "http://127.0.0.1:8787/api/v1", "--remote-debugging-port=9333",
-             "--profile", "/tmp/run1", "--print-to-pdf=/tmp/prints", "--unknown"});
+             "--profile", "/tmp/run1", "--print-to-pdf=/tmp/prints", "--unknown", "--dev-session",
+             "/tmp/run1/session.json"});
   EXPECT_EQ(options.backendUrl, QStringLiteral("http://127.0.0.1:8787/api/v1"));
   EXPECT_EQ(options.remoteDebuggingPort, 9333);
   EXPECT_EQ(options.profileDir, QStringLiteral("/tmp/run1"));
   EXPECT_EQ(options.printToPdfDir, QStringLiteral("/tmp/prints"));
+  EXPECT_EQ(options.devSessionFile, QStringLiteral("/tmp/run1/session.json"));
   EXPECT_FALSE(options.minimized);
 
   EXPECT_FALSE(parse({"--remote-debugging-port", "70000"}).remoteDebuggingPort.has_value());
@@ -48,6 +51,39 @@ TEST(ShellOptions, DevelopmentOptionsTakeSeparateOrJoinedValues) {
   // A bare --print-to-pdf names no folder, so prints keep going to the dialog.
   EXPECT_EQ(parse({"--print-to-pdf", "/tmp/p d f"}).printToPdfDir, QStringLiteral("/tmp/p d f"));
   EXPECT_TRUE(parse({"--print-to-pdf"}).printToPdfDir.isEmpty());
+}
+
+TEST(DevSession, RefusesFilesThatHoldNoSessionAndNamesTheField) {
+  struct Case {
+    const char* json;
+    const char* error;  // a part of the error; nullptr when the session is usable
+  };
+  const Case cases[] = {
+      {R"({"token":"t1","seller":{"_id":"s1"}})", nullptr},
+      {R"({"token":"t1","seller":{"_id":"s1"},"staff":null})", nullptr},
+      {R"({"token":"t1","seller":{"_id":"s1"},"staff":{"permissions":[]}})", nullptr},
+      {R"({"token":"t1","seller":{"_id":"s1"})", "not JSON"},
+      {R"(["t1"])", "not a JSON object"},
+      {R"({"seller":{"_id":"s1"}})", "\"token\""},
+      {R"({"token":"  ","seller":{"_id":"s1"}})", "\"token\""},
+      {R"({"token":"t1","seller":{}})", "\"seller\""},
+      {R"({"token":"t1","seller":"s1"})", "\"seller\""},
+      {R"({"token":"t1","seller":{"_id":"s1"},"staff":"s2"})", "\"staff\""},
+  };
+  for (const Case& c : cases) {
+    const DevSessionScript script = devSessionScript(QByteArray(c.json));
+    if (c.error == nullptr) {
+      EXPECT_TRUE(script.error.isEmpty()) << c.json << ": " << script.error.toStdString();
+      EXPECT_TRUE(script.source.contains(QStringLiteral("\"token\":\"t1\""))) << c.json;
+    } else {
+      EXPECT_TRUE(script.source.isEmpty()) << c.json;
+      EXPECT_TRUE(script.error.contains(QString::fromUtf8(c.error)))
+          << c.json << ": " << script.error.toStdString();
+      // The error never repeats the token it was given.
+      EXPECT_FALSE(script.error.contains(QStringLiteral("t1"))) << c.json;
+    }
+  }
+  EXPECT_FALSE(readDevSessionScript(QStringLiteral("/nonexistent/session.json")).error.isEmpty());
 }
 
 TEST(ConsoleAssetPath, ServesFilesAndFallsBackToTheEntryPage) {

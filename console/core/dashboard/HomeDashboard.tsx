@@ -1,5 +1,5 @@
-import { RefreshCw } from 'lucide-react';
-import { useMemo } from 'react';
+import { Clock, Package, RefreshCw, ShoppingBag } from 'lucide-react';
+import { useMemo, type ReactNode } from 'react';
 import { IconButton, Skeleton } from '../../ui';
 import { now } from '../platform/clock';
 import { useAuthStore } from '../session/authStore';
@@ -19,18 +19,29 @@ import './HomeDashboard.css';
 
 function Counter({
   label,
+  caption,
+  icon,
   value,
   isLoading,
 }: {
   label: string;
+  /** What the number counts, under it. */
+  caption: string;
+  icon: ReactNode;
   value: number;
   isLoading: boolean;
 }) {
   return (
     <div className="dash-counter">
-      <dt className="dash-counter__label">{label}</dt>
+      <dt className="dash-counter__label">
+        <span className="dash-counter__icon" aria-hidden="true">
+          {icon}
+        </span>
+        {label}
+      </dt>
       <dd className="dash-counter__value">
         {isLoading ? <Skeleton shape="title" width="half" /> : value.toLocaleString('en-KE')}
+        <span className="dash-counter__caption">{caption}</span>
       </dd>
     </div>
   );
@@ -94,9 +105,27 @@ export function HomeDashboard() {
       <div className="dash-figures">
         <SalesCard dailySales={figures.dailySales} isLoading={isLoading} />
         <dl className="dash-counters">
-          <Counter label="Orders" value={figures.totalOrders} isLoading={isLoading} />
-          <Counter label="Products" value={figures.totalProducts} isLoading={isLoading} />
-          <Counter label="Pending" value={figures.pendingOrders} isLoading={isLoading} />
+          <Counter
+            label="Orders"
+            caption="all time"
+            icon={<ShoppingBag />}
+            value={figures.totalOrders}
+            isLoading={isLoading}
+          />
+          <Counter
+            label="Products"
+            caption="in catalogue"
+            icon={<Package />}
+            value={figures.totalProducts}
+            isLoading={isLoading}
+          />
+          <Counter
+            label="Pending"
+            caption="to fulfil"
+            icon={<Clock />}
+            value={figures.pendingOrders}
+            isLoading={isLoading}
+          />
         </dl>
       </div>
 

@@ -1,4 +1,4 @@
-import { ImageOff, ShoppingBag } from 'lucide-react';
+import { Package, ShoppingBag } from 'lucide-react';
 import { useNavigate } from 'react-router';
 import { Badge, Button, Card, EmptyState, Skeleton } from '../../ui';
 import type { JsonObject } from '../json';
@@ -33,7 +33,7 @@ function OrderRow({ order }: { order: JsonObject }) {
       >
         {image === null ? (
           <span className="recent-order__image recent-order__image--none" aria-hidden="true">
-            <ImageOff />
+            <Package />
           </span>
         ) : (
           <img className="recent-order__image" src={image} alt="" loading="lazy" />

@@ -70,7 +70,12 @@ export function SalesCard({
         </div>
       ) : (
         <div className="sales-card__body">
-          <p className="sales-card__amount">{formatShillings(salesAmount(dailySales, range))}</p>
+          <div className="sales-card__figure">
+            <p className="sales-card__amount">{formatShillings(salesAmount(dailySales, range))}</p>
+            <p className="sales-card__caption">
+              {SALES_RANGES.find((entry) => entry.value === range)?.caption}
+            </p>
+          </div>
           <Sparkline dailySales={dailySales} range={range} />
         </div>
       )}

@@ -2,10 +2,11 @@
 
 export type SalesRange = 'today' | 'week' | 'month';
 
-export const SALES_RANGES: readonly { value: SalesRange; label: string }[] = [
-  { value: 'today', label: 'Today' },
-  { value: 'week', label: '7 days' },
-  { value: 'month', label: '30 days' },
+/** Each range's chip, and the line under the amount that says what it covers. */
+export const SALES_RANGES: readonly { value: SalesRange; label: string; caption: string }[] = [
+  { value: 'today', label: 'Today', caption: 'Sales today' },
+  { value: 'week', label: '7 days', caption: 'Sales in the last 7 days' },
+  { value: 'month', label: '30 days', caption: 'Sales in the last 30 days' },
 ];
 
 export const MIN_BAR_HEIGHT = 2;

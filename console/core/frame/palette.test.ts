@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { formatPrice } from '../money';
 import { useFakeClock } from '../testing/fakeClock';
 import { filterNavigationEntries, NAVIGATION_ENTRIES } from './paletteEntries';
 import { moveHighlight, nothingMatches, paletteGroups } from './paletteList';
@@ -101,6 +102,13 @@ describe('backend searches', () => {
             shipping_address: { full_name: 'Juma Unguja' },
           },
           { _id: 'o3', order_number: 'KV-1', customer: { first_name: 'Otieno' } },
+          // The local backend's numbers carry their own "#".
+          {
+            _id: 'o4',
+            order_number: '#1093',
+            status: 'delivered',
+            shipping_address: { full_name: 'Halima Unda' },
+          },
         ],
       },
       listCustomers: [
@@ -116,20 +124,21 @@ describe('backend searches', () => {
         id: 'p1',
         kind: 'products',
         title: 'Unga 2kg',
-        subtitle: 'active · $210.00',
+        subtitle: `active · ${formatPrice(210)}`,
         to: '/product/p1',
       },
       {
         id: 'p2',
         kind: 'products',
         title: 'Untitled product',
-        subtitle: 'draft · $99.50',
+        subtitle: `draft · ${formatPrice(99.5)}`,
         to: '/product/p2',
       },
     ]);
     // Orders are matched on the device: the number, the customer's names or the shipping name.
     expect(results.orders.map((order) => [order.title, order.subtitle, order.to])).toEqual([
       ['#7', 'Juma Unguja · paid', '/order/o2'],
+      ['#1093', 'Halima Unda · delivered', '/order/o4'],
     ]);
     expect(results.customers.map((customer) => [customer.title, customer.subtitle])).toEqual([
       ['Achieng Un', 'a@x.ke'],

@@ -3,6 +3,7 @@
  * products, orders and customers, each cut to a few results that open the record.
  */
 import { isRecord, type JsonObject } from '../json';
+import { formatPrice } from '../money';
 
 export const SEARCH_MIN_LENGTH = 2;
 export const RESULTS_PER_GROUP = 5;
@@ -63,9 +64,11 @@ function personName(record: unknown): string {
   return [text(record.first_name), text(record.last_name)].filter((part) => part !== '').join(' ');
 }
 
-function priceText(value: unknown): string {
-  const amount = typeof value === 'string' ? Number(value) : value;
-  return typeof amount === 'number' && Number.isFinite(amount) ? `$${amount.toFixed(2)}` : '';
+/** The price in the shop's money (shillings unless the product names its currency). */
+function priceText(value: unknown, currency: unknown): string {
+  const amount = typeof value === 'string' && value.trim() !== '' ? Number(value) : value;
+  if (typeof amount !== 'number' || !Number.isFinite(amount)) return '';
+  return formatPrice(amount, text(currency) || 'KES');
 }
 
 export function productResult(product: JsonObject): SearchResult {
@@ -74,7 +77,7 @@ export function productResult(product: JsonObject): SearchResult {
     id,
     kind: 'products',
     title: text(product.title) || 'Untitled product',
-    subtitle: joined(text(product.status), priceText(product.price)),
+    subtitle: joined(text(product.status), priceText(product.price, product.currency)),
     to: `/product/${id}`,
   };
 }
@@ -87,11 +90,13 @@ function orderCustomerName(order: JsonObject): string {
 
 export function orderResult(order: JsonObject): SearchResult {
   const id = recordId(order);
-  const number = order.order_number;
+  const raw = order.order_number;
+  const number = typeof raw === 'number' ? String(raw) : text(raw);
   return {
     id,
     kind: 'orders',
-    title: `#${typeof number === 'number' ? String(number) : text(number)}`,
+    // The backend's numbers carry their "#" already ("#1042"); others get one.
+    title: number.startsWith('#') ? number : `#${number}`,
     subtitle: joined(orderCustomerName(order), text(order.status)),
     to: `/order/${id}`,
   };

@@ -16,6 +16,7 @@
 #include "app/console_asset_path.h"
 #include "app/console_page.h"
 #include "app/console_scheme_handler.h"
+#include "app/dev_session.h"
 #include "app/dialog_printer.h"
 #include "app/main_window.h"
 #include "app/tray_menu.h"
@@ -113,6 +114,16 @@ void ShellApp::installPageScripts() {
     const QJsonObject config{{QStringLiteral("apiBaseUrl"), options_.backendUrl}};
     source += QStringLiteral("window.kovrinConfig = Object.freeze(%1);\n")
                   .arg(QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact)));
+  }
+  if (!options_.devSessionFile.isEmpty()) {
+    // The file's session is a development convenience: a bad file is said and skipped.
+    const DevSessionScript session = readDevSessionScript(options_.devSessionFile);
+    if (session.error.isEmpty()) {
+      source += session.source;
+    } else {
+      qCWarning(shellLog).noquote()
+          << "[shell] --dev-session" << options_.devSessionFile << "ignored:" << session.error;
+    }
   }
   source += readResource(QStringLiteral(":/shell/shell_bridge.js"));
 

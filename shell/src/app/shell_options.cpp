@@ -39,6 +39,8 @@ ShellOptions parseShellOptions(const QStringList& arguments) {
       options.profileDir = *dir;
     } else if (auto pdfDir = optionValue(arguments, i, QLatin1String("--print-to-pdf"))) {
       options.printToPdfDir = *pdfDir;
+    } else if (auto session = optionValue(arguments, i, QLatin1String("--dev-session"))) {
+      options.devSessionFile = *session;
     }
   }
   return options;

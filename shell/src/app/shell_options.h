@@ -14,7 +14,8 @@ struct ShellOptions {
   QString backendUrl;                      // handed to the console as its API base URL
   std::optional<int> remoteDebuggingPort;  // DevTools protocol on 127.0.0.1
   QString profileDir;                      // separate web storage, e.g. per test run
-  QString printToPdfDir;  // dialog prints become PDF files here instead of opening the dialog
+  QString printToPdfDir;   // dialog prints become PDF files here instead of opening the dialog
+  QString devSessionFile;  // a signed-in session (JSON) the console adopts when it has none
 };
 
 // Arguments that are not understood are ignored, as the start-up entry may carry more

@@ -1,10 +1,14 @@
 // The real shell under Xvfb, driven through its page the way the console drives it.
 import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
   closeWindows,
   eventually,
+  freePort,
   launchShell,
   startDisplay,
   startTrayHost,
@@ -138,6 +142,78 @@ describe('start-up arguments', () => {
       }
     });
   }
+});
+
+describe('a development session handed over with --dev-session', () => {
+  let display;
+  let folder;
+  let backendUrl;
+
+  const stored = (shell) =>
+    shell.session.evaluate(
+      `JSON.stringify([localStorage.getItem('auth_token'), JSON.parse(localStorage.getItem('seller_data') ?? 'null')?._id ?? null])`,
+    );
+  const reload = async (shell) => {
+    await shell.session.evaluate('window.__beforeReload = true; location.reload()');
+    await shell.session.waitFor(`window.__beforeReload === undefined && document.readyState === 'complete'`);
+  };
+  const sessionFile = (name, session) => {
+    const file = join(folder, name);
+    writeFileSync(file, JSON.stringify(session));
+    return file;
+  };
+
+  before(async () => {
+    display = await startDisplay();
+    folder = mkdtempSync(join(tmpdir(), 'kovrin-dev-session-'));
+    // Nothing listens there: the console keeps a stored session while its backend is away.
+    backendUrl = `http://127.0.0.1:${await freePort()}/api/v1`;
+  });
+
+  after(async () => {
+    await display?.stop();
+    if (folder) rmSync(folder, { recursive: true, force: true });
+  });
+
+  test('is stored for a profile without a session, once, so that signing out sticks', async () => {
+    const file = sessionFile('owner.json', { token: 'dev-token-1', seller: { _id: 'seller-1', first_name: 'Wanjiku' } });
+    const shell = await launchShell({ display: display.display, backendUrl, args: ['--dev-session', file] });
+    try {
+      assert.equal(await stored(shell), JSON.stringify(['dev-token-1', 'seller-1']));
+      assert.doesNotMatch(shell.log(), /dev-token-1/, 'the token is not logged');
+      await shell.session.evaluate(`localStorage.removeItem('auth_token')`);
+      await reload(shell);
+      assert.equal(JSON.parse(await stored(shell))[0], null);
+    } finally {
+      await shell.stop();
+    }
+  });
+
+  test('leaves a session the console holds already', async () => {
+    const file = sessionFile('other.json', { token: 'dev-token-2', seller: { _id: 'seller-3' } });
+    const shell = await launchShell({ display: display.display, backendUrl, args: ['--dev-session', file] });
+    try {
+      // As a new window would find it: a session of its own, and nothing offered yet.
+      await shell.session.evaluate(
+        `localStorage.setItem('auth_token', 'kept-token'); localStorage.setItem('seller_data', '{"_id":"seller-2"}'); sessionStorage.clear()`,
+      );
+      await reload(shell);
+      assert.equal(await stored(shell), JSON.stringify(['kept-token', 'seller-2']));
+    } finally {
+      await shell.stop();
+    }
+  });
+
+  test('a file without a usable session is named in the log and changes nothing', async () => {
+    const file = sessionFile('broken.json', { token: '', seller: { _id: 'seller-4' } });
+    const shell = await launchShell({ display: display.display, backendUrl, args: ['--dev-session', file] });
+    try {
+      assert.equal(await stored(shell), JSON.stringify([null, null]));
+      assert.match(shell.log(), /--dev-session .*broken\.json ignored: "token" must be a non-empty text/);
+    } finally {
+      await shell.stop();
+    }
+  });
 });
 
 describe('shell on a desktop without a tray host', () => {
