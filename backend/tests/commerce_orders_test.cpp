@@ -293,6 +293,28 @@ TEST_F(CommerceOrders, ListFiltersSearchAndArchive) {
   EXPECT_EQ(getJson(client_, shop, "/orders")["total"], 2);
 }
 
+TEST_F(CommerceOrders, ListCountsItsPages) {
+  const Shop shop = openShop(client_, uniqueEmail("pages"));
+  const std::string tea = addProduct(client_, shop, {{"title", "Tea 250g"}, {"price", 120}});
+  for (int sale = 0; sale < 5; ++sale) {
+    ASSERT_EQ(sellAtTill(client_, shop, {{{"product_id", tea}, {"quantity", 1}}}).status, 201);
+  }
+  struct PageCase {
+    const char* query;
+    int pages;
+    std::size_t rows;
+  };
+  for (const PageCase& page :
+       {PageCase{"/orders?limit=2&page=1", 3, 2}, PageCase{"/orders?limit=2&page=3", 3, 1},
+        PageCase{"/orders?limit=5&page=1", 1, 5}, PageCase{"/orders?limit=2&page=4", 3, 0}}) {
+    const Json answer = getJson(client_, shop, page.query);
+    EXPECT_EQ(answer["total_pages"], page.pages) << page.query;
+    EXPECT_EQ(answer["pages"], page.pages) << page.query;
+    EXPECT_EQ(answer["orders"].size(), page.rows) << page.query;
+  }
+  EXPECT_EQ(getJson(client_, shop, "/orders?filter=unpaid&limit=2")["total_pages"], 0);
+}
+
 TEST_F(CommerceOrders, UnpaidOrderGetsAShippingQuoteAndAPayLinkByMail) {
   const Shop shop = openShop(client_, uniqueEmail("paylink"));
   const std::string sofa = addProduct(client_, shop, {{"title", "Sofa"}, {"price", 25000}});

@@ -9,14 +9,23 @@ import { AccountScreen } from '../core/frame/AccountScreen';
 import { AppFrame } from '../core/frame/AppFrame';
 import { NotFoundScreen } from '../core/frame/NotFoundScreen';
 import { PlaceholderScreen } from '../core/frame/PlaceholderScreen';
-import type { TabKey } from '../core/frame/permissions';
 import { RequireTab } from '../core/frame/RequireTab';
 import { SettingsFrame } from '../core/frame/SettingsFrame';
 import { ToolPlaceholder } from '../core/frame/ToolPlaceholder';
 import { InboxScreen } from '../core/notifications/InboxScreen';
 import { NotificationPreferencesScreen } from '../core/notifications/preferences/NotificationPreferencesScreen';
 import { PrinterSettingsScreen } from '../printing/settings/PrinterSettingsScreen';
+import { ArchivedOrdersScreen } from '../orders/ArchivedOrdersScreen';
+import { OrderListScreen } from '../orders/OrderListScreen';
+import { OrderPrinterScreen } from '../printing/orderPrinter/OrderPrinterScreen';
+import { NewTemplateScreen } from '../printing/templateEditor/NewTemplateScreen';
+import { TemplateEditorScreen } from '../printing/templateEditor/TemplateEditorScreen';
+import { TemplateListScreen } from '../printing/templateEditor/TemplateListScreen';
 import { ToolsScreen } from '../core/frame/ToolsScreen';
+import { ProductListScreen } from '../catalogue/ProductListScreen';
+import { CustomerDetailScreen } from '../customers/CustomerDetailScreen';
+import { CustomerListScreen } from '../customers/CustomerListScreen';
+import { NewCustomerScreen } from '../customers/NewCustomerScreen';
 import { AuthFrame, AuthGroup } from './AuthFrame';
 import { RootLayout } from './RootLayout';
 import { SignedInGate } from './SignedInGate';
@@ -31,18 +40,6 @@ function alone(path: string, name: string): RouteObject {
   return {
     path,
     element: <PlaceholderScreen name={name} standalone />,
-  };
-}
-
-/** A tab that only some staff may open. */
-function tab(path: string, key: TabKey, name: string): RouteObject {
-  return {
-    path,
-    element: (
-      <RequireTab tab={key}>
-        <PlaceholderScreen name={name} />
-      </RequireTab>
-    ),
   };
 }
 
@@ -73,14 +70,35 @@ const settingsRoutes: RouteObject[] = [
 const framedRoutes: RouteObject[] = [
   // The tab group.
   { index: true, element: <HomeDashboard /> },
-  tab('orders', 'orders', 'Orders'),
-  tab('products', 'products', 'Products'),
-  tab('customers', 'customers', 'Customers'),
+  {
+    path: 'orders',
+    element: (
+      <RequireTab tab="orders">
+        <OrderListScreen />
+      </RequireTab>
+    ),
+  },
+  {
+    path: 'products',
+    element: (
+      <RequireTab tab="products">
+        <ProductListScreen />
+      </RequireTab>
+    ),
+  },
+  {
+    path: 'customers',
+    element: (
+      <RequireTab tab="customers">
+        <CustomerListScreen />
+      </RequireTab>
+    ),
+  },
   later('finance', 'Finances'),
   { path: 'account', element: <AccountScreen /> },
 
   // Orders and selling.
-  later('archived-orders', 'Archived orders'),
+  { path: 'archived-orders', element: <ArchivedOrdersScreen /> },
   later('order/:id', 'Order'),
   later('create-order', 'Create order'),
   later('drafts', 'Draft orders'),
@@ -108,11 +126,11 @@ const framedRoutes: RouteObject[] = [
   later('price-lists/:id', 'Price list'),
 
   // Customers; segments are tabs of the customer list.
-  later('customers/new', 'New customer'),
+  { path: 'customers/new', element: <NewCustomerScreen /> },
   later('customers/import', 'Import customers'),
   { path: 'customers/segments', element: <Navigate to="/customers" replace /> },
   later('customers/segments/:id', 'Customer segment'),
-  later('customers/:id', 'Customer'),
+  { path: 'customers/:id', element: <CustomerDetailScreen /> },
 
   // Marketing.
   later('discounts', 'Discounts'),
@@ -154,10 +172,10 @@ const framedRoutes: RouteObject[] = [
 
   // Tools.
   { path: 'tools', element: <ToolsScreen /> },
-  later('tools/order-printer', 'Order printer'),
-  later('tools/order-printer/templates', 'Templates'),
-  later('tools/order-printer/templates/new', 'New template'),
-  later('tools/order-printer/templates/:id', 'Template'),
+  { path: 'tools/order-printer', element: <OrderPrinterScreen /> },
+  { path: 'tools/order-printer/templates', element: <TemplateListScreen /> },
+  { path: 'tools/order-printer/templates/new', element: <NewTemplateScreen /> },
+  { path: 'tools/order-printer/templates/:id', element: <TemplateEditorScreen /> },
   later('tools/invoices', 'Invoices'),
   later('tools/invoices/new', 'New invoice'),
   later('tools/invoices/:id', 'Invoice'),

@@ -49,7 +49,9 @@ Json pageAnswer(const OrderPage& page, const OrderFilter& filter, const char* ke
           {"total", page.total},
           {"page", filter.offset / filter.limit + 1},
           {"limit", filter.limit},
-          {"pages", pages}};
+          {"pages", pages},
+          // The order printer pages through the whole list by this count.
+          {"total_pages", pages}};
 }
 
 Json requireOrder(Services& services, Session& session, const RequestContext& context) {
