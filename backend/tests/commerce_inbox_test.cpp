@@ -141,6 +141,12 @@ TEST_F(CommerceInbox, PrintTemplatesKeepOneDefaultPerType) {
   EXPECT_EQ(create({{"type", "menu"}, {"name", "X"}}).status, 400);
   EXPECT_EQ(create({{"type", "invoice"}, {"name", "   "}}).status, 400);
   EXPECT_EQ(create({{"type", "invoice"}, {"name", std::string(81, 'x')}}).status, 400);
+  // The limit counts characters: 80 dashes of three bytes each are allowed.
+  std::string dashes;
+  for (int n = 0; n < 80; ++n)
+    dashes += "\u2014";
+  EXPECT_EQ(create({{"type", "invoice"}, {"name", dashes}}).status, 201);
+  EXPECT_EQ(create({{"type", "invoice"}, {"name", dashes + "x"}}).status, 400);
   EXPECT_EQ(
       request(client_, "DELETE", "/sellers/me/print-templates/" + secondId, nullptr, shop.token)
           .status,

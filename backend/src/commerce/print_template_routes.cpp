@@ -1,5 +1,6 @@
 #include <set>
 
+#include "auth/passwords.h"
 #include "commerce/commerce_routes.h"
 #include "commerce/text_format.h"
 
@@ -29,7 +30,7 @@ Json templateFields(const Json& body, bool creating) {
     if (text.empty()) {
       throw badRequest("Give your template a name.");
     }
-    if (text.size() > 80) {
+    if (auth::characterCount(text) > 80) {  // characters, not bytes: "—" or "ñ" count once
       throw badRequest("name is too long (at most 80 characters)");
     }
     fields["name"] = text;
