@@ -1,0 +1,109 @@
+import { describe, expect, it } from 'vitest';
+import { parseProducts } from '../../catalogue/productRecord';
+import { findByCode, resolveScan } from './findByCode';
+
+// Product rows as the `products` table holds them, in table order.
+const products = parseProducts([
+  {
+    _id: 'sugar',
+    title: 'Sugar 1kg',
+    sku: 'SUG-1',
+    barcode: '6001111',
+    variants: [
+      { _id: 'sugar-brown', name: 'Brown', barcode: 'BRN-BC', sku: 'SHARED-CODE' },
+      { _id: 'sugar-old', name: 'Old pack', barcode: 'OLD-BC', is_active: false },
+    ],
+  },
+  {
+    _id: 'tea',
+    title: 'Tea 500g',
+    status: 'active',
+    barcode: 'VARIANT-OR-PRODUCT',
+    variants: [{ _id: 'tea-green', name: 'Green', barcode: 'SHARED-CODE', sku: 'TEA-G' }],
+  },
+  {
+    _id: 'shirt',
+    title: 'Shirt',
+    barcode: 'SHIRT-BC',
+    sku: 'SHIRT',
+    variants: [
+      { _id: 'shirt-s', name: 'S', barcode: 'VARIANT-OR-PRODUCT' },
+      { _id: 'shirt-m', name: 'M' },
+    ],
+  },
+  {
+    _id: 'cap',
+    title: 'Cap',
+    barcode: 'CAP-BC',
+    variants: [
+      { _id: 'cap-red', name: 'Red', price: 450 },
+      { _id: 'cap-blue', name: 'Blue', is_active: false },
+    ],
+  },
+  { _id: 'salt', title: 'Salt', sku: ' Salt-500 ', barcode: '' },
+  { _id: 'draft', title: 'Draft', status: 'draft', barcode: 'DRAFT-BC' },
+  { _id: 'archived', title: 'Archived', status: 'archived', barcode: 'ARCH-BC' },
+  { _id: 'suspended', title: 'Suspended', status: 'suspended', barcode: 'SUSP-BC' },
+  { _id: 'late', title: 'Late', sku: '6001111', barcode: 'SUG-1' },
+]);
+
+describe('findByCode', () => {
+  it.each([
+    ['a variant barcode', 'BRN-BC', 'sugar', 'sugar-brown'],
+    ['a variant SKU', 'TEA-G', 'tea', 'tea-green'],
+    [
+      'a variant SKU in an earlier product over a variant barcode in a later one',
+      'SHARED-CODE',
+      'sugar',
+      'sugar-brown',
+    ],
+    [
+      'a variant barcode in a later product over a product barcode in an earlier one',
+      'VARIANT-OR-PRODUCT',
+      'shirt',
+      'shirt-s',
+    ],
+    ['a product barcode', '6001111', 'sugar', null],
+    ['a product SKU', 'SUG-1', 'sugar', null],
+    ['a code in another case, with blanks around it', '  brn-bc\t', 'sugar', 'sugar-brown'],
+    ['a SKU stored with blanks around it', 'SALT-500', 'salt', null],
+  ])('finds %s', (_case, code, productId, variantId) => {
+    const match = findByCode(products, code);
+    expect(match?.product._id).toBe(productId);
+    expect(match?.variant?.id ?? null).toBe(variantId);
+  });
+
+  it.each([
+    ['an inactive variant', 'OLD-BC'],
+    ['a draft product', 'DRAFT-BC'],
+    ['an archived product', 'ARCH-BC'],
+    ['a suspended product', 'SUSP-BC'],
+    ['an unknown code', 'NOPE'],
+    ['a blank code (products with empty codes must not match it)', '   '],
+  ])('finds nothing for %s', (_case, code) => {
+    expect(findByCode(products, code)).toBeNull();
+  });
+});
+
+describe('resolveScan', () => {
+  it.each([
+    ['a variant code adds that variant', 'BRN-BC', 'add sugar-brown'],
+    ['a product code with one active variant adds that variant', 'CAP-BC', 'add cap-red'],
+    ['a product without variants is added as it is', 'SALT-500', 'add salt'],
+    ['a product code with two active variants asks for one', 'SHIRT-BC', 'chooseVariant shirt'],
+  ])('%s', (_case, code, expected) => {
+    const outcome = resolveScan(products, code);
+    const summary =
+      outcome.kind === 'add'
+        ? `add ${outcome.variant?.id ?? outcome.product._id}`
+        : outcome.kind === 'chooseVariant'
+          ? `chooseVariant ${outcome.product._id}`
+          : outcome.kind;
+    expect(summary).toBe(expected);
+  });
+
+  it('reports an unknown code trimmed, and says nothing for a blank one', () => {
+    expect(resolveScan(products, ' 12345 ')).toEqual({ kind: 'unknown', code: '12345' });
+    expect(resolveScan(products, ' \t ')).toEqual({ kind: 'empty' });
+  });
+});
