@@ -5,8 +5,9 @@
  */
 import { queueSale, storedSales } from './offlineSales';
 import * as figures from './storageFigures';
+import { storedTableText, writeTableDurably } from './tableDurability';
 
-const harness = { queueSale, storedSales, ...figures };
+const harness = { queueSale, storedSales, writeTableDurably, storedTableText, ...figures };
 
 export type KovrinBench = typeof harness;
 

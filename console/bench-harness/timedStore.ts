@@ -42,21 +42,27 @@ export function createTimedStore(inner: KeyValueStore): TimedStore {
     }
   }
 
+  function timed(key: string, chars: number, write: () => Promise<void>): Promise<void> {
+    const record: WriteRecord = { key, chars, calledAt: performance.now(), doneAt: null };
+    writes.push(record);
+    return track(async () => {
+      await write();
+      record.doneAt = performance.now();
+    });
+  }
+
   return {
     writes,
     get: (key) => inner.get(key),
-    set(key, value, options) {
-      const record: WriteRecord = {
-        key,
-        chars: value.length,
-        calledAt: performance.now(),
-        doneAt: null,
-      };
-      writes.push(record);
-      return track(async () => {
-        await inner.set(key, value, options);
-        record.doneAt = performance.now();
-      });
+    set: (key, value, options) => timed(key, value.length, () => inner.set(key, value, options)),
+    setParts(key, parts, options) {
+      let chars = 0;
+      for (const part of parts) chars += part.length;
+      return timed(key, chars, () =>
+        inner.setParts === undefined
+          ? inner.set(key, parts.join(''), options)
+          : inner.setParts(key, parts, options),
+      );
     },
     remove: (key) => track(() => inner.remove(key)),
     async settled(quietMs) {

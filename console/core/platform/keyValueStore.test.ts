@@ -1,6 +1,6 @@
 import { forceCloseDatabase, IDBDatabase, IDBFactory } from 'fake-indexeddb';
 import { describe, expect, it, vi } from 'vitest';
-import { createIndexedDbStore, SYNC_DATABASE_NAME } from './keyValueStore';
+import { BLOB_VALUE_MIN_CHARS, createIndexedDbStore, SYNC_DATABASE_NAME } from './keyValueStore';
 
 function readRaw(factory: IDBFactory, key: string): Promise<unknown> {
   return new Promise((resolve, reject) => {
@@ -16,6 +16,38 @@ function readRaw(factory: IDBFactory, key: string): Promise<unknown> {
       };
     };
   });
+}
+
+function writeRaw(factory: IDBFactory, key: string, value: unknown): Promise<void> {
+  return new Promise((resolve, reject) => {
+    const open = factory.open(SYNC_DATABASE_NAME);
+    open.onupgradeneeded = () => {
+      open.result.createObjectStore('kv');
+    };
+    open.onerror = () => {
+      reject(open.error ?? new Error('open failed'));
+    };
+    open.onsuccess = () => {
+      const transaction = open.result.transaction('kv', 'readwrite');
+      transaction.objectStore('kv').put(value, key);
+      transaction.oncomplete = () => {
+        open.result.close();
+        resolve();
+      };
+    };
+  });
+}
+
+/** A table's text as the table store hands it over: rows and commas as separate parts. */
+function tableParts(rowCount: number): string[] {
+  const parts = ['{"rows":['];
+  for (let n = 0; n < rowCount; ++n) {
+    if (n > 0) parts.push(',');
+    // Text beyond ASCII, so a value that went through UTF-8 must come back unchanged.
+    parts.push(JSON.stringify({ _id: `o${n}`, customer: 'Wanjiků Ñjoroge 🧾', note: '"\\' }));
+  }
+  parts.push(']}');
+  return parts;
 }
 
 describe('IndexedDB key/value store', () => {
@@ -52,5 +84,65 @@ describe('IndexedDB key/value store', () => {
     expect(await store.get('a')).toBe('1');
     await store.set('b', '2');
     expect(await readRaw(factory, 'b')).toBe('2');
+  });
+});
+
+describe('values handed over in parts', () => {
+  const small = tableParts(3);
+  const large = tableParts(2000);
+
+  it('keeps the test tables on either side of the Blob threshold', () => {
+    expect(small.join('').length).toBeLessThan(BLOB_VALUE_MIN_CHARS);
+    expect(large.join('').length).toBeGreaterThanOrEqual(BLOB_VALUE_MIN_CHARS);
+  });
+
+  it.each([
+    ['a small value', 'string', small],
+    ['a large value', 'Blob', large],
+  ])('stores %s as a %s and reads back the joined text unchanged', async (_label, kind, parts) => {
+    const factory = new IDBFactory();
+    const store = createIndexedDbStore(factory);
+    const text = parts.join('');
+
+    await store.setParts?.('kovrin.sync.table.orders', parts);
+
+    const raw = await readRaw(factory, 'kovrin.sync.table.orders');
+    expect(kind === 'Blob' ? raw instanceof Blob : typeof raw === 'string').toBe(true);
+    expect(await store.get('kovrin.sync.table.orders')).toBe(text);
+    expect(JSON.parse(text)).toMatchObject({ rows: expect.any(Array) as unknown });
+  });
+
+  it('writes a durable value in parts with strict durability', async () => {
+    const factory = new IDBFactory();
+    const transaction = vi.spyOn(IDBDatabase.prototype, 'transaction');
+    const store = createIndexedDbStore(factory);
+
+    await store.setParts?.('kovrin.sync.table.orders', large, { durable: true });
+
+    expect(transaction).toHaveBeenLastCalledWith('kv', 'readwrite', { durability: 'strict' });
+    expect(await readRaw(factory, 'kovrin.sync.table.orders')).toBeInstanceOf(Blob);
+  });
+
+  it.each([
+    ['a string stored by an earlier build', '{"rows":[{"_id":"p1"}]}', '{"rows":[{"_id":"p1"}]}'],
+    ['a Blob', new Blob(['{"rows":[', '{"_id":"p1"}', ']}']), '{"rows":[{"_id":"p1"}]}'],
+    ['an empty Blob', new Blob([]), ''],
+    ['a value that is neither', { rows: [] }, null],
+  ])('reads %s', async (_label, stored, expected) => {
+    const factory = new IDBFactory();
+    await writeRaw(factory, 'kovrin.sync.table.products', stored);
+
+    expect(await createIndexedDbStore(factory).get('kovrin.sync.table.products')).toBe(expected);
+  });
+
+  it('replaces a Blob with a string and a string with a Blob under the same key', async () => {
+    const factory = new IDBFactory();
+    const store = createIndexedDbStore(factory);
+
+    await store.setParts?.('kovrin.sync.table.orders', large);
+    await store.set('kovrin.sync.table.orders', '{"rows":[]}');
+    expect(await store.get('kovrin.sync.table.orders')).toBe('{"rows":[]}');
+    await store.setParts?.('kovrin.sync.table.orders', large);
+    expect(await store.get('kovrin.sync.table.orders')).toBe(large.join(''));
   });
 });

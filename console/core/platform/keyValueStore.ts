@@ -3,6 +3,12 @@
  * full key text and the value the stored text. The sync layer keeps its tables, outbox
  * and meta here because a shop's catalogue outgrows `localStorage`, and because a
  * strict-durability write lets the till say "recorded" only once a sale is on disk.
+ *
+ * A large value (a whole sync table) is stored as a Blob rather than a string: putting a
+ * string copies all of it on the page's thread while IndexedDB serialises it, which for a
+ * shop's order history blocks the till for seconds, whereas a Blob's contents go to the
+ * browser's blob storage and the put only clones a handle. Reads accept either container,
+ * so values stored as strings by earlier builds stay readable.
  */
 
 export interface WriteOptions {
@@ -14,10 +20,20 @@ export interface KeyValueStore {
   get(key: string): Promise<string | null>;
   set(key: string, value: string, options?: WriteOptions): Promise<void>;
   remove(key: string): Promise<void>;
+  /**
+   * Stores the text made of `parts` in order, without joining them into one string first.
+   * Stores without it are given the joined text.
+   */
+  setParts?(key: string, parts: readonly string[], options?: WriteOptions): Promise<void>;
 }
 
 export const SYNC_DATABASE_NAME = 'kovrin-sync';
 const STORE_NAME = 'kv';
+/**
+ * Below this many characters a value is stored as a string: each Blob is a file of its
+ * own in the browser's blob storage, which costs more than copying a small string.
+ */
+export const BLOB_VALUE_MIN_CHARS = 64 * 1024;
 
 function requestResult<T>(request: IDBRequest<T>): Promise<T> {
   return new Promise((resolve, reject) => {
@@ -105,22 +121,34 @@ export function createIndexedDbStore(
     return connection;
   }
 
+  async function put(key: string, value: string | Blob, options?: WriteOptions): Promise<void> {
+    const db = await database();
+    const transaction = db.transaction(STORE_NAME, 'readwrite', {
+      durability: options?.durable === true ? 'strict' : 'default',
+    });
+    const done = transactionDone(transaction);
+    transaction.objectStore(STORE_NAME).put(value, key);
+    await done;
+  }
+
   return {
     async get(key) {
       const db = await database();
       const transaction = db.transaction(STORE_NAME, 'readonly');
       const request: IDBRequest<unknown> = transaction.objectStore(STORE_NAME).get(key);
       const value = await requestResult(request);
-      return typeof value === 'string' ? value : null;
+      if (typeof value === 'string') return value;
+      return value instanceof Blob ? value.text() : null;
     },
-    async set(key, value, options) {
-      const db = await database();
-      const transaction = db.transaction(STORE_NAME, 'readwrite', {
-        durability: options?.durable === true ? 'strict' : 'default',
-      });
-      const done = transactionDone(transaction);
-      transaction.objectStore(STORE_NAME).put(value, key);
-      await done;
+    set: put,
+    setParts(key, parts, options) {
+      let chars = 0;
+      for (const part of parts) chars += part.length;
+      const value =
+        chars < BLOB_VALUE_MIN_CHARS
+          ? parts.join('')
+          : new Blob([...parts], { type: 'application/json' });
+      return put(key, value, options);
     },
     async remove(key) {
       const db = await database();
@@ -142,7 +170,7 @@ export function browserKeyValueStore(): KeyValueStore {
   const factory = (globalThis as { indexedDB?: IDBFactory }).indexedDB;
   if (factory === undefined) {
     const missing = () => Promise.reject(new Error('IndexedDB is not available'));
-    return { get: missing, set: missing, remove: missing };
+    return { get: missing, set: missing, remove: missing, setParts: missing };
   }
   let store = storesByFactory.get(factory);
   if (store === undefined) {

@@ -154,6 +154,84 @@ describe('signing out by the seller', () => {
   });
 });
 
+describe('signing out while the stored outbox cannot be read', () => {
+  const OUTBOX_KEY = 'kovrin.sync.outbox';
+  // A sale of an earlier session, still on disk.
+  const storedQueue = JSON.stringify([
+    { id: 'm-old', table: 'orders', op: 'upsert', row: { _id: 'o-old' }, client_time: 'T0' },
+  ]);
+
+  /** Signs in while every read of the stored outbox fails, so the outbox stays unloaded. */
+  async function signInWithUnreadableOutbox(): Promise<{ readable: () => void }> {
+    harness.syncStore.data.set(OUTBOX_KEY, storedQueue);
+    const { data } = harness.syncStore;
+    let failing = true;
+    harness.syncStore.get = (key) =>
+      failing && key === OUTBOX_KEY
+        ? Promise.reject(new Error('NotReadableError'))
+        : Promise.resolve(data.get(key) ?? null);
+    auth.completeLogin({ token: tokenExpiringIn(3_600_000), seller });
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(outbox.isOutboxLoaded()).toBe(false);
+    return {
+      readable: () => {
+        failing = false;
+      },
+    };
+  }
+
+  async function logOut(options: Parameters<Auth['logout']>[0]): Promise<boolean> {
+    const signedOut = auth.logout(options);
+    await vi.advanceTimersByTimeAsync(1_000);
+    return signedOut;
+  }
+
+  it.each([
+    ['answers no', false, true],
+    ['answers yes', true, false],
+  ])(
+    'asks, saying the sales could not be counted, and when the seller %s…',
+    async (_label, answer, stays) => {
+      await signInWithUnreadableOutbox();
+      const confirmDiscard = vi.fn(() => Promise.resolve(answer));
+
+      await expect(logOut({ confirmDiscard })).resolves.toBe(!stays);
+
+      expect(confirmDiscard).toHaveBeenCalledWith({ sales: 0, otherChanges: 0, uncounted: true });
+      expect(state().isAuthenticated).toBe(stays);
+      expect(harness.syncStore.data.get(OUTBOX_KEY)).toBe(stays ? storedQueue : undefined);
+    },
+  );
+
+  it('never clears the unread queue when nobody can be asked', async () => {
+    await signInWithUnreadableOutbox();
+
+    await expect(logOut({})).resolves.toBe(false);
+
+    expect(state().isAuthenticated).toBe(true);
+    expect(harness.syncStore.data.get(OUTBOX_KEY)).toBe(storedQueue);
+  });
+
+  it('reads the queue again first and counts it when that read works', async () => {
+    const { readable } = await signInWithUnreadableOutbox();
+    readable();
+    const confirmDiscard = vi.fn(() => Promise.resolve(false));
+
+    await expect(logOut({ confirmDiscard })).resolves.toBe(false);
+
+    expect(confirmDiscard).toHaveBeenCalledWith({ sales: 1, otherChanges: 0 });
+  });
+
+  it('is still signed out by a 401 without asking', async () => {
+    await signInWithUnreadableOutbox();
+
+    await expect(auth.logout({ reason: 'expired' })).resolves.toBe(true);
+
+    expect(state().isAuthenticated).toBe(false);
+    expect(harness.syncStore.data.has(OUTBOX_KEY)).toBe(false);
+  });
+});
+
 describe('an expired session', () => {
   it('is signed out by a 401 without asking, as the backend already ended it', async () => {
     await signInWithUnsyncedWork();

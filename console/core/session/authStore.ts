@@ -8,7 +8,13 @@ import { sellerAPI } from '../api/facades/sellerAPI';
 import { getBaseURL, getToken, setOnUnauthorized } from '../api/client';
 import { responseStatus } from '../api/apiError';
 import { AUTH_TOKEN_KEY } from '../api/token';
-import { clearOutbox, hydrateOutbox, outboxSnapshot, type OutboxEntry } from '../outbox/outbox';
+import {
+  clearOutbox,
+  hydrateOutbox,
+  isOutboxLoaded,
+  outboxSnapshot,
+  type OutboxEntry,
+} from '../outbox/outbox';
 import { readLocal, removeLocal, writeLocal } from '../platform/localStore';
 import { clearSyncMeta, pushPending, startSync, stopSync } from '../sync/engine';
 import { clearAllTables } from '../tables/syncTables';
@@ -31,6 +37,11 @@ export interface UnsyncedChanges {
   sales: number;
   /** Every other queued change. */
   otherChanges: number;
+  /**
+   * True when the stored queue could not be read: sales of earlier sessions may be queued
+   * on disk beyond the ones counted, so nobody can say how many a sign-out would delete.
+   */
+  uncounted?: boolean;
 }
 
 export interface LogoutOptions {
@@ -202,8 +213,10 @@ export const useAuthStore = create<AuthState>()((set, get) => {
       if (options.reason === 'expired') return expire();
       await pushPending();
       await hydrateOutbox();
-      const unsynced = countUnsynced(outboxSnapshot());
-      if (unsynced.sales + unsynced.otherChanges > 0) {
+      const unsynced: UnsyncedChanges = isOutboxLoaded()
+        ? countUnsynced(outboxSnapshot())
+        : { ...countUnsynced(outboxSnapshot()), uncounted: true };
+      if (unsynced.uncounted === true || unsynced.sales + unsynced.otherChanges > 0) {
         const agreed = (await options.confirmDiscard?.(unsynced)) ?? false;
         if (!agreed) return false;
       }

@@ -26,4 +26,15 @@ describe('discardQuestion', () => {
   ])('names %j', (unsynced, message) => {
     expect(discardQuestion(unsynced).message).toBe(message);
   });
+
+  it('says the queued sales could not be counted when the stored queue was unreadable', () => {
+    expect(discardQuestion({ sales: 0, otherChanges: 0, uncounted: true })).toEqual({
+      title: 'Unsynced work will be lost',
+      message:
+        'The sales queued on this device could not be counted: the stored queue could not be ' +
+        'read. Logging out now deletes them from this device.',
+      confirmLabel: 'Log out anyway',
+      cancelLabel: 'Stay signed in',
+    });
+  });
 });

@@ -21,20 +21,32 @@ function count(n: number, one: string, many: string): string {
 
 /**
  * Asked when queued work could not reach the backend before signing out: it names how
- * many sales and other changes signing out would throw away.
+ * many sales and other changes signing out would throw away, or says that they could not
+ * be counted when the stored queue could not be read.
  */
-export function discardQuestion({ sales, otherChanges }: UnsyncedChanges): Question {
+export function discardQuestion({ sales, otherChanges, uncounted }: UnsyncedChanges): Question {
+  const asked = {
+    title: 'Unsynced work will be lost',
+    confirmLabel: 'Log out anyway',
+    cancelLabel: 'Stay signed in',
+  };
+  if (uncounted === true) {
+    return {
+      ...asked,
+      message:
+        'The sales queued on this device could not be counted: the stored queue could not ' +
+        'be read. Logging out now deletes them from this device.',
+    };
+  }
   const parts = [
     sales > 0 ? count(sales, 'sale', 'sales') : null,
     otherChanges > 0 ? count(otherChanges, 'other change', 'other changes') : null,
   ].filter((part): part is string => part !== null);
   const single = sales + otherChanges === 1;
   return {
-    title: 'Unsynced work will be lost',
+    ...asked,
     message:
       `${parts.join(' and ')} made on this device ${single ? 'has' : 'have'} not reached ` +
       `Kovrin yet. Logging out now deletes ${single ? 'it' : 'them'} from this device.`,
-    confirmLabel: 'Log out anyway',
-    cancelLabel: 'Stay signed in',
   };
 }

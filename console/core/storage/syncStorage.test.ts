@@ -39,6 +39,21 @@ describe('sync storage', () => {
     expect(await sync.storage.get('meta')).toBeNull();
     expect(await sync.storage.set('meta', { lastPulledAt: null })).toBe(false);
     expect(await sync.storage.remove('meta')).toBe(false);
+    expect(await sync.storage.setParts('table.orders', ['{"rows":[', ']}'])).toBe(false);
+  });
+
+  it('hands a store without parts support the joined text', async () => {
+    const set = vi.fn(() => Promise.resolve());
+    sync.setSyncKeyValueStore({ get: () => Promise.resolve(null), set, remove: set });
+
+    expect(await sync.storage.setParts('table.orders', ['{"rows":[', '{"_id":"a"}', ']}'])).toBe(
+      true,
+    );
+    expect(set).toHaveBeenCalledWith(
+      'kovrin.sync.table.orders',
+      '{"rows":[{"_id":"a"}]}',
+      undefined,
+    );
   });
 });
 

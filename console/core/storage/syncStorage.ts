@@ -91,6 +91,25 @@ export const storage = {
     }
   },
 
+  /**
+   * Stores the JSON text made of `parts` in order, never joined on the page where the
+   * store can take the parts as they are (a whole table runs to tens of megabytes).
+   * False on failure.
+   */
+  async setParts(name: string, parts: readonly string[], options?: WriteOptions): Promise<boolean> {
+    const store = backend();
+    const key = SYNC_KEY_PREFIX + name;
+    try {
+      await (store.setParts === undefined
+        ? store.set(key, parts.join(''), options)
+        : store.setParts(key, parts, options));
+      return true;
+    } catch (error) {
+      warn('write', name, error);
+      return false;
+    }
+  },
+
   async remove(name: string): Promise<boolean> {
     try {
       await backend().remove(SYNC_KEY_PREFIX + name);

@@ -28,9 +28,11 @@ function rowsOf(name: Parameters<Tables['readTable']>[0]): Row[] {
   return tables.readTable(name);
 }
 
-/** The key and text of the last table write seen by a spy on `storage.setText`. */
+/** The key and text of the last table write seen by a spy on `storage.setParts`. */
 function writtenText(spy: { mock: { calls: unknown[][] } }): unknown[] {
-  return spy.mock.calls.at(-1)?.slice(0, 2) ?? [];
+  const call = spy.mock.calls.at(-1);
+  if (call === undefined) return [];
+  return [call[0], (call[1] as string[]).join('')];
 }
 
 async function storeRows(name: string, rows: unknown[]): Promise<void> {
@@ -114,7 +116,7 @@ describe('persistence', () => {
   it('writes three changes made within 100 ms once, 200 ms after the first', async () => {
     await tables.hydrateAll();
     useFakeClock();
-    const set = vi.spyOn(sync.storage, 'setText');
+    const set = vi.spyOn(sync.storage, 'setParts');
     const products = tables.getTableStore('products');
 
     products.applyLocal('upsert', { _id: 'a' });
@@ -196,7 +198,7 @@ describe('persistence', () => {
       read.mockRestore();
       return sync.storage.get(name);
     });
-    const set = vi.spyOn(sync.storage, 'setText');
+    const set = vi.spyOn(sync.storage, 'setParts');
     const orders = tables.getTableStore('orders');
 
     orders.applyLocal('upsert', { _id: 'o-new', total: 100 });

@@ -11,7 +11,7 @@ import { cancelTimer, startTimer, type TimerId } from '../platform/clock';
 import { KEYS, storage } from '../storage/syncStorage';
 import { isRecord } from '../json';
 import { applyLocalChange, mergeBackendRows, rowMapFrom, type Row, type RowMap } from './rows';
-import { tableText } from './tableText';
+import { tableTextParts } from './tableText';
 import { startSlicedWork } from './workSlices';
 
 export const FLUSH_DELAY_MS = 200;
@@ -89,10 +89,10 @@ export function createTableStore(table: string): TableStore {
     const rows = snapshot.rows;
     const clearsAtStart = clears;
     void persist(async () => {
-      const text = await tableText(rows.values(), startSlicedWork());
+      const parts = await tableTextParts(rows.values(), startSlicedWork());
       // A clear while the text was made removes the key: writing it back would undo that.
       if (clears !== clearsAtStart) return;
-      await storage.setText(key, text);
+      await storage.setParts(key, parts);
     }).then(() => {
       writing = false;
       if (dirty) scheduleFlush();

@@ -10,11 +10,13 @@ import type { WorkSlices } from './workSlices';
 const rowTexts = new WeakMap<Row, string>();
 
 /**
- * The table's text, exactly as `JSON.stringify({ rows })` would make it. Only rows not
- * seen before are stringified, and the page gets its turn whenever a slice runs out.
+ * The table's text, exactly as `JSON.stringify({ rows })` would make it, as pieces to be
+ * stored in order: joining them would make one string of tens of megabytes on the page.
+ * Only rows not seen before are stringified, and the page gets its turn whenever a slice
+ * runs out.
  */
-export async function tableText(rows: Iterable<Row>, slices: WorkSlices): Promise<string> {
-  const texts: string[] = [];
+export async function tableTextParts(rows: Iterable<Row>, slices: WorkSlices): Promise<string[]> {
+  const parts: string[] = ['{"rows":['];
   for (const row of rows) {
     let text = rowTexts.get(row);
     if (text === undefined) {
@@ -22,7 +24,9 @@ export async function tableText(rows: Iterable<Row>, slices: WorkSlices): Promis
       text = JSON.stringify(row);
       rowTexts.set(row, text);
     }
-    texts.push(text);
+    if (parts.length > 1) parts.push(',');
+    parts.push(text);
   }
-  return `{"rows":[${texts.join(',')}]}`;
+  parts.push(']}');
+  return parts;
 }
