@@ -34,9 +34,13 @@ export type ByteSource = ArrayLike<number>;
  * runtime has no UTF-8 encoder.
  */
 export function textBytes(text: string): Uint8Array {
-  if (typeof TextEncoder === 'function') return new TextEncoder().encode(text);
-  return lowByteText(text);
+  if (typeof TextEncoder !== 'function') return lowByteText(text);
+  // One encoder for every line: making one per line was most of a long receipt's cost.
+  utf8Encoder ??= new TextEncoder();
+  return utf8Encoder.encode(text);
 }
+
+let utf8Encoder: TextEncoder | undefined;
 
 /** One byte per UTF-16 code unit, keeping its low 8 bits. */
 export function lowByteText(text: string): Uint8Array {
