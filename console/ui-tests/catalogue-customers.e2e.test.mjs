@@ -3,103 +3,21 @@
 // syncs once back online, and a contact edit.
 /* global localStorage -- page.evaluate callbacks run in the browser */
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { mkdir, mkdtemp, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import process from 'node:process';
 import { after, afterEach, before, describe, it } from 'node:test';
-import { clearTimeout, setTimeout } from 'node:timers';
 import { setTimeout as delay } from 'node:timers/promises';
 import { URL } from 'node:url';
 import { consoleUrl, launchChromium, openLiveConsole } from './browser.mjs';
-import { backendBinary, requestJson } from './live-backend.mjs';
-
-const OWNER = 'demo.owner@kovrin.test';
-const PASSWORD = process.env.KOVRIN_DEMO_PASSWORD || 'Kovrin-Demo-2026!';
-const WAIT_MS = 20_000;
-const LISTENING = /listening on (http:\/\/127\.0\.0\.1:\d+)\/api\/v1/;
-// Screenshots for a person to look at; not compared by the test.
-const SHOTS = process.env.KOVRIN_SHOTS_DIR ?? join(tmpdir(), 'kovrin-catalogue-customers-shots');
-
-async function until(what, probe, timeoutMs = WAIT_MS) {
-  const deadline = Date.now() + timeoutMs;
-  let last;
-  for (;;) {
-    last = await probe();
-    if (last) return last;
-    if (Date.now() > deadline) {
-      throw new Error(`Gave up waiting for ${what}; last seen: ${JSON.stringify(last)}`);
-    }
-    await delay(100);
-  }
-}
-
-/** kovrin-backend with the demo shop, on a free loopback port and a database of its own. */
-async function startDemoBackend(consoleOrigin) {
-  const folder = await mkdtemp(join(tmpdir(), 'kovrin-demo-'));
-  const child = spawn(
-    backendBinary(),
-    [
-      '--demo',
-      '--port',
-      '0',
-      '--db',
-      join(folder, 'backend.db'),
-      '--password-iterations',
-      '1000',
-      '--cors-origin',
-      consoleOrigin,
-    ],
-    { stdio: ['ignore', 'pipe', 'pipe'] },
-  );
-  let output = '';
-  const origin = await new Promise((resolveStart, reject) => {
-    const timer = setTimeout(() => {
-      child.kill('SIGKILL');
-      reject(new Error(`kovrin-backend --demo printed no address:\n${output}`));
-    }, 30_000);
-    const read = (chunk) => {
-      output += chunk.toString();
-      const match = LISTENING.exec(output);
-      if (match === null) return;
-      clearTimeout(timer);
-      child.stdout.resume();
-      child.stderr.resume();
-      resolveStart(match[1]);
-    };
-    child.stdout.on('data', read);
-    child.stderr.on('data', read);
-    child.once('exit', (code) => {
-      clearTimeout(timer);
-      reject(new Error(`kovrin-backend --demo exited (${code}):\n${output}`));
-    });
-  });
-  const apiBase = `${origin}/api/v1`;
-  return {
-    origin,
-    apiBase,
-    api: (method, path, options = {}) => requestJson(`${apiBase}${path}`, { ...options, method }),
-    async newestCode(email, notBefore) {
-      return until(`a sign-in code for ${email}`, async () => {
-        const answer = await requestJson(`${origin}/dev/mailbox?to=${encodeURIComponent(email)}`);
-        const message = (answer.body?.messages ?? []).find(
-          (entry) => typeof entry.code === 'string' && Date.parse(entry.sent_at) >= notBefore,
-        );
-        return message?.code;
-      });
-    },
-    async close() {
-      child.removeAllListeners('exit');
-      child.kill('SIGTERM');
-      await new Promise((done) => {
-        if (child.exitCode !== null || child.signalCode !== null) done();
-        else child.once('exit', done);
-      });
-      await rm(folder, { recursive: true, force: true });
-    },
-  };
-}
+import {
+  DESKTOP,
+  PHONE,
+  closeAll,
+  closePages,
+  dismissPayoutPrompt,
+  shoot,
+  signInOnScreen,
+  startLiveBackend,
+  until,
+} from './live-backend.mjs';
 
 describe('products and customers against the demo shop, in Chromium', () => {
   let browser;
@@ -107,39 +25,24 @@ describe('products and customers against the demo shop, in Chromium', () => {
   let session;
   const page = () => session.page;
   const token = () => page().evaluate(() => localStorage.getItem('auth_token'));
+  const storedSeller = () =>
+    page().evaluate(() => JSON.parse(localStorage.getItem('seller_data') ?? 'null'));
 
-  /** Signs the demo owner in through the screens (password, then e-mailed code). */
-  const signIn = async ({ path, width = 1280, height = 800 }) => {
+  /** Opens `path` signed in as the demo owner through the screens (password, then code). */
+  const signIn = async ({ path, ...size }) => {
     session = await openLiveConsole(browser, {
       apiBase: backend.apiBase,
       path: '/login',
-      width,
-      height,
+      ...DESKTOP,
+      ...size,
     });
-    await page().getByRole('heading', { name: 'Welcome back' }).waitFor();
-    await page().getByLabel('Email address').fill(OWNER);
-    await page().getByRole('button', { name: 'Continue', exact: true }).click();
-    await page().getByLabel('Password', { exact: true }).fill(PASSWORD);
-    const asked = Date.now() - 1000;
-    await page().getByRole('button', { name: 'Sign In' }).click();
-    await page().getByRole('textbox', { name: 'Digit 1 of 6' }).click();
-    await page().keyboard.type(await backend.newestCode(OWNER, asked));
-    await until('the signed-in frame', async () => new URL(page().url()).pathname !== '/login');
+    await signInOnScreen(page(), backend);
     await page().goto(new URL(path, consoleUrl()).href);
-    // The demo owner has no payout method yet: the frame asks once, and "Later" puts it off.
-    const later = page().getByRole('button', { name: 'Later', exact: true });
-    try {
-      await later.waitFor({ timeout: 5_000 });
-      await later.click();
-    } catch {
-      // Not asked this time.
-    }
+    // The demo owner has no payout number yet: the frame asks, and "Later" puts it off.
+    await dismissPayoutPrompt(page(), await storedSeller());
   };
 
-  const shot = async (name) => {
-    const size = page().viewportSize();
-    await page().screenshot({ path: join(SHOTS, `${name}-${size.width}x${size.height}.png`) });
-  };
+  const shot = (name) => shoot(page(), name);
 
   /** The product titles in the rows on screen. */
   const productRows = () =>
@@ -149,22 +52,17 @@ describe('products and customers against the demo shop, in Chromium', () => {
       .allInnerTexts();
 
   before(async () => {
-    await mkdir(SHOTS, { recursive: true });
-    backend = await startDemoBackend(new URL(consoleUrl()).origin);
+    backend = await startLiveBackend({ demo: true });
     browser = await launchChromium();
   });
 
   afterEach(async () => {
-    const errors = session?.errors ?? [];
-    await session?.context.close();
+    const closing = session;
     session = undefined;
-    assert.deepEqual(errors, [], 'the page threw');
+    await closePages([closing]);
   });
 
-  after(async () => {
-    await browser?.close();
-    await backend?.close();
-  });
+  after(() => closeAll(browser, backend));
 
   it('lists the demo products, narrows them by search and filters by status', async () => {
     await signIn({ path: '/products' });
@@ -210,7 +108,7 @@ describe('products and customers against the demo shop, in Chromium', () => {
   });
 
   it('shows the products on a phone as cards', async () => {
-    await signIn({ path: '/products', width: 390, height: 844 });
+    await signIn({ path: '/products', ...PHONE });
     await page()
       .getByRole('list', { name: 'Products' })
       .getByText(/in stock/)
@@ -285,7 +183,7 @@ describe('products and customers against the demo shop, in Chromium', () => {
   });
 
   it('shows the customer screens on a phone', async () => {
-    await signIn({ path: '/customers', width: 390, height: 844 });
+    await signIn({ path: '/customers', ...PHONE });
     await page().getByRole('list', { name: 'Customers' }).waitFor();
     await shot('customers');
     // The list only renders the rows in view; the search brings this one up.

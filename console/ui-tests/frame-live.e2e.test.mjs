@@ -1,7 +1,7 @@
 // The frame, the inbox, the dashboard and the settings frame in Chromium against the real
 // local backend with its demo shop (one backend for the file). Each run also leaves
 // screenshots of the main screens at 1280 × 800 and 390 × 844 for review (see
-// frame-live-support.mjs for the folder).
+// live-backend.mjs for the folder).
 /* global indexedDB, localStorage -- page.evaluate callbacks run in the browser */
 import assert from 'node:assert/strict';
 import { randomBytes } from 'node:crypto';
@@ -15,12 +15,15 @@ import {
   DEMO_STORE,
   DESKTOP,
   PHONE,
+  closeAll,
+  closePages,
   dismissPayoutPrompt,
-  openWithSession,
+  openSignedIn,
   shoot,
-  startDemoBackend,
+  signInOnScreen,
+  startLiveBackend,
   until,
-} from './frame-live-support.mjs';
+} from './live-backend.mjs';
 
 const SIDEBAR_ITEMS = [
   'Home',
@@ -92,7 +95,7 @@ describe('the frame on the demo shop of the real local backend, in Chromium', ()
   let opened = [];
 
   const open = async (session, options) => {
-    const result = await openWithSession(browser, backend, session, options);
+    const result = await openSignedIn(browser, backend, session, options);
     opened.push(result);
     return result.page;
   };
@@ -101,22 +104,18 @@ describe('the frame on the demo shop of the real local backend, in Chromium', ()
   const bell = (page) => page.getByRole('button', { name: /^Notifications/ });
 
   before(async () => {
-    backend = await startDemoBackend();
+    backend = await startLiveBackend({ demo: true, mpesaDelayMs: 300 });
     browser = await launchChromium();
     owner = await backend.signIn(DEMO_OWNER);
   });
 
   afterEach(async () => {
-    const errors = opened.flatMap((session) => session.errors);
-    await Promise.all(opened.map((session) => session.context.close()));
+    const closing = opened;
     opened = [];
-    assert.deepEqual(errors, [], 'the page threw');
+    await closePages(closing);
   });
 
-  after(async () => {
-    await browser?.close();
-    await backend?.close();
-  });
+  after(() => closeAll(browser, backend));
 
   it('signs the demo owner in on screen, onto a dashboard of the shop with every tab', async () => {
     const session = await openLiveConsole(browser, {
@@ -126,13 +125,7 @@ describe('the frame on the demo shop of the real local backend, in Chromium', ()
     });
     opened.push(session);
     const { page } = session;
-    const since = new Date(Date.now() - 1000).toISOString();
-    await page.getByLabel('Email address').fill(DEMO_OWNER);
-    await page.getByRole('button', { name: 'Continue', exact: true }).click();
-    await page.getByLabel('Password', { exact: true }).fill(DEMO_PASSWORD);
-    await page.getByRole('button', { name: 'Sign In' }).click();
-    await page.getByRole('textbox', { name: 'Digit 1 of 6' }).click();
-    await page.keyboard.type(await backend.newestCode(DEMO_OWNER, since));
+    await signInOnScreen(page, backend, { email: DEMO_OWNER, password: DEMO_PASSWORD });
 
     await page.waitForURL((url) => url.pathname === '/');
     await sidebar(page).waitFor();

@@ -1,18 +1,47 @@
-// A real kovrin-backend process for the browser tests: loopback only, a database of its
-// own in a temporary folder, quick password hashing, and the console's origin allowed.
+// A real kovrin-backend process for the browser tests, and the steps every live test
+// shares: loopback only, a database of its own in a temporary folder, quick password
+// hashing, the console's origin allowed; optionally the demo shop. Around it: sessions
+// opened through the sign-in API or through the screens, a console page opened already
+// signed in, the payout prompt put off, and the screenshots a run leaves for review.
+/* global document, indexedDB, localStorage -- page.evaluate callbacks run in the browser */
+import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { constants } from 'node:fs';
-import { access, mkdtemp, rm } from 'node:fs/promises';
+import { access, mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import process from 'node:process';
 import { clearTimeout, setTimeout } from 'node:timers';
 import { setTimeout as delay } from 'node:timers/promises';
+import { URL } from 'node:url';
+import { consoleUrl, openLiveConsole } from './browser.mjs';
 import { consoleRoot } from './gallery-server.mjs';
 
+export const DEMO_OWNER = 'demo.owner@kovrin.test';
+export const DEMO_STAFF = 'demo.staff@kovrin.test';
+export const DEMO_PASSWORD = process.env.KOVRIN_DEMO_PASSWORD || 'Kovrin-Demo-2026!';
+export const DEMO_STORE = 'Mama Mboga Fresh';
+
+export const DESKTOP = { width: 1280, height: 800 };
+export const PHONE = { width: 390, height: 844 };
+
 const LISTENING = /listening on (http:\/\/127\.0\.0\.1:(\d+))\/api\/v1/;
-const START_DEADLINE_MS = 30_000;
+const START_DEADLINE_MS = 60_000;
 const STOP_GRACE_MS = 5_000;
+
+/** Polls `probe` until it yields a truthy value; the failure names what was awaited. */
+export async function until(what, probe, timeoutMs = 20_000) {
+  const deadline = Date.now() + timeoutMs;
+  let last;
+  for (;;) {
+    last = await probe();
+    if (last) return last;
+    if (Date.now() > deadline) {
+      throw new Error(`Gave up waiting for ${what}; last seen: ${JSON.stringify(last)}`);
+    }
+    await delay(100);
+  }
+}
 
 /** The binary named by KOVRIN_BACKEND_BINARY, else the one `make build` leaves in build/bin. */
 export function backendBinary() {
@@ -37,7 +66,11 @@ function exited(child) {
 
 /** Starts the binary and resolves with its base address once it says it is listening. */
 function launch(binary, args) {
-  const child = spawn(binary, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  // The demo shop's accounts take their password from the environment.
+  const child = spawn(binary, args, {
+    stdio: ['ignore', 'pipe', 'pipe'],
+    env: { ...process.env, KOVRIN_DEMO_PASSWORD: DEMO_PASSWORD },
+  });
   running.add(child);
   child.once('exit', () => running.delete(child));
   let output = '';
@@ -111,13 +144,19 @@ export async function requestJson(url, { method = 'GET', body, token } = {}) {
 
 /**
  * Starts kovrin-backend on a free loopback port with a fresh database, allowing
- * `consoleOrigin` (the origin the console under test is served from) to call it.
+ * `consoleOrigin` (the origin the console under test is served from; by default the
+ * built console's) to call it. With `demo`, the database is seeded with the demo shop
+ * (accounts DEMO_OWNER and DEMO_STAFF, password DEMO_PASSWORD). `mpesaDelayMs` shortens
+ * the wait before a simulated M-Pesa prompt is paid.
  *
  * Resolves with:
  * - `apiBase`: the API's base address (`http://127.0.0.1:PORT/api/v1`);
  * - `origin`: the server's own origin, under which the development pages live;
  * - `api(method, path, { body, token })`: a JSON request to a path under `apiBase`;
- * - `mailbox(email)`: the newest one-time code the development mailbox holds for `email`;
+ * - `newestCode(email, notBefore = 0)`: waits for the newest one-time code the development
+ *   mailbox holds for `email`, sent at `notBefore` (milliseconds since the epoch) or later;
+ * - `signIn(email, password = DEMO_PASSWORD)`: a session opened through the sign-in API
+ *   (password, e-mailed code, code check), as `{ token, seller, staff }`;
  * - `registerSeller({ email, password, storeName })`: a store owner created over HTTP
  *   the way the registration wizard does it, resolving with `{ token, seller }`;
  * - `stop()`: ends the process (the database stays); `running()` says whether it runs;
@@ -125,7 +164,11 @@ export async function requestJson(url, { method = 'GET', body, token } = {}) {
  *   pointed at `apiBase` reach it again;
  * - `close()`: stops it and removes the database.
  */
-export async function startLiveBackend({ consoleOrigin }) {
+export async function startLiveBackend({
+  consoleOrigin = new URL(consoleUrl()).origin,
+  demo = false,
+  mpesaDelayMs,
+} = {}) {
   if (typeof consoleOrigin !== 'string' || consoleOrigin === '') {
     throw new Error(`startLiveBackend needs the console's origin, got ${String(consoleOrigin)}`);
   }
@@ -141,6 +184,7 @@ export async function startLiveBackend({ consoleOrigin }) {
   const folder = await mkdtemp(join(tmpdir(), 'kovrin-live-'));
   const database = join(folder, 'backend.db');
   const argumentsFor = (port) => [
+    ...(demo ? ['--demo'] : []),
     '--port',
     String(port),
     '--db',
@@ -149,6 +193,7 @@ export async function startLiveBackend({ consoleOrigin }) {
     '1000',
     '--etims-delay-ms',
     '300',
+    ...(mpesaDelayMs === undefined ? [] : ['--mpesa-delay-ms', String(mpesaDelayMs)]),
     '--cors-origin',
     consoleOrigin,
   ];
@@ -166,20 +211,40 @@ export async function startLiveBackend({ consoleOrigin }) {
   const api = (method, path, options = {}) =>
     requestJson(`${apiBase}${path}`, { ...options, method });
 
-  async function mailbox(email) {
-    const answer = await requestJson(`${origin}/dev/mailbox?to=${encodeURIComponent(email)}`);
-    const messages = answer.body?.messages;
-    if (answer.status !== 200 || !Array.isArray(messages)) {
-      throw new Error(`The development mailbox answered ${answer.status} for ${email}`);
+  async function newestCode(email, notBefore = 0) {
+    return until(`a sign-in code for ${email}`, async () => {
+      const answer = await requestJson(`${origin}/dev/mailbox?to=${encodeURIComponent(email)}`);
+      if (answer.status !== 200) {
+        throw new Error(`The development mailbox answered ${answer.status} for ${email}`);
+      }
+      const message = (answer.body?.messages ?? []).find(
+        (entry) => typeof entry.code === 'string' && Date.parse(entry.sent_at) >= notBefore,
+      );
+      return message?.code;
+    });
+  }
+
+  async function signIn(email, password = DEMO_PASSWORD) {
+    const askedAt = Date.now() - 1000;
+    const login = await api('POST', '/auth/login', { body: { email, password } });
+    if (login.status !== 200) {
+      throw new Error(`Signing ${email} in failed: ${login.status} ${JSON.stringify(login.body)}`);
     }
-    const withCode = messages.find((message) => typeof message.code === 'string');
-    if (withCode === undefined) throw new Error(`The development mailbox has no code for ${email}`);
-    return withCode.code;
+    await api('POST', '/auth/send-login-code', { body: { email } });
+    const code = await newestCode(email, askedAt);
+    const verified = await api('POST', '/auth/verify-login-code', { body: { email, code } });
+    if (verified.status !== 200) {
+      throw new Error(`The code for ${email} was refused: ${JSON.stringify(verified.body)}`);
+    }
+    return { token: login.body.token, seller: login.body.seller, staff: login.body.staff ?? null };
   }
 
   async function registerSeller({ email, password, storeName }) {
+    const askedAt = Date.now() - 1000;
     await api('POST', '/auth/send-verification-code', { body: { email } });
-    await api('POST', '/auth/verify-email', { body: { email, code: await mailbox(email) } });
+    await api('POST', '/auth/verify-email', {
+      body: { email, code: await newestCode(email, askedAt) },
+    });
     const answer = await api('POST', '/auth/register', {
       body: {
         email,
@@ -218,5 +283,203 @@ export async function startLiveBackend({ consoleOrigin }) {
     await rm(folder, { recursive: true, force: true });
   };
 
-  return { apiBase, origin, api, mailbox, registerSeller, stop, running, restart, close };
+  return {
+    apiBase,
+    origin,
+    api,
+    newestCode,
+    signIn,
+    registerSeller,
+    stop,
+    running,
+    restart,
+    close,
+  };
+}
+
+/** Types the e-mailed code into the six code boxes, starting at the first. */
+export async function enterCode(page, code) {
+  await page.getByRole('textbox', { name: 'Digit 1 of 6' }).click();
+  await page.keyboard.type(code);
+}
+
+/** From the sign-in screen: the e-mail address, then the password, then "Sign In". */
+export async function enterPassword(page, { email, password }) {
+  await page.getByRole('heading', { name: 'Welcome back' }).waitFor();
+  await page.getByLabel('Email address').fill(email);
+  await page.getByRole('button', { name: 'Continue', exact: true }).click();
+  await page.getByRole('heading', { name: 'Enter your password' }).waitFor();
+  await page.getByLabel('Password', { exact: true }).fill(password);
+  await page.getByRole('button', { name: 'Sign In' }).click();
+}
+
+/**
+ * Signs in through the screens of a page showing the sign-in screen: password, then the
+ * e-mailed code from the development mailbox. Resolves once the page has left /login.
+ */
+export async function signInOnScreen(
+  page,
+  backend,
+  { email = DEMO_OWNER, password = DEMO_PASSWORD } = {},
+) {
+  const askedAt = Date.now() - 1000;
+  await enterPassword(page, { email, password });
+  await page.getByRole('heading', { name: 'Verify your email' }).waitFor();
+  await enterCode(page, await backend.newestCode(email, askedAt));
+  await until('the signed-in frame', async () => new URL(page.url()).pathname !== '/login');
+}
+
+/**
+ * A console page on the real backend with `session` (`{ token, seller, staff }`) stored
+ * as a restart finds it (written once before the console starts, so signing out sticks),
+ * opened at `path` and at the given `width` and `height`.
+ */
+export async function openSignedIn(browser, backend, session, { path = '/', ...size } = {}) {
+  const opened = await openLiveConsole(browser, {
+    apiBase: backend.apiBase,
+    path: '/404-before-sign-in',
+    ...size,
+  });
+  await opened.page.evaluate(
+    ({ token, seller, staff }) => {
+      localStorage.clear();
+      localStorage.setItem('auth_token', token);
+      localStorage.setItem('seller_data', JSON.stringify(seller));
+      if (staff !== null) localStorage.setItem('staff_data', JSON.stringify(staff));
+    },
+    { token: session.token, seller: session.seller, staff: session.staff ?? null },
+  );
+  await opened.page.goto(new URL(path, opened.page.url()).href);
+  return opened;
+}
+
+/**
+ * Closes the browser contexts of pages from openLiveConsole or openSignedIn (undefined
+ * entries are skipped), then fails if any of those pages threw.
+ */
+export async function closePages(pages) {
+  const open = pages.filter((opened) => opened !== undefined);
+  await Promise.all(open.map((opened) => opened.context.close()));
+  assert.deepEqual(
+    open.flatMap((opened) => opened.errors),
+    [],
+    'the page threw',
+  );
+}
+
+/** Closes the browser and the backend of a suite, those of them that were started. */
+export async function closeAll(...started) {
+  for (const thing of started) await thing?.close();
+}
+
+/**
+ * Answers the payout prompt with "Later" when the seller has no M-Pesa number (new stores
+ * and the demo owner have none), so that it covers nothing on the screen under test.
+ */
+export async function dismissPayoutPrompt(page, seller) {
+  if (typeof seller?.mpesa_phone === 'string' && seller.mpesa_phone !== '') return;
+  const prompt = page.getByRole('dialog', { name: 'Set up your M-Pesa payouts' });
+  await prompt.getByRole('button', { name: 'Later' }).click();
+  await prompt.waitFor({ state: 'detached' });
+}
+
+/** Where the review screenshots go: KOVRIN_SCREENSHOT_DIR, else build/screenshots/console. */
+export function screenshotDir() {
+  const named = process.env.KOVRIN_SCREENSHOT_DIR;
+  return named !== undefined && named !== ''
+    ? resolve(named)
+    : resolve(consoleRoot, '../build/screenshots/console');
+}
+
+/**
+ * Saves the viewport as `<name>-<width>x<height>.png` once fonts, images and animations
+ * have settled, so the picture shows what a seller sees.
+ */
+export async function shoot(page, name, { fullPage = false } = {}) {
+  const folder = screenshotDir();
+  await mkdir(folder, { recursive: true });
+  const { width, height } = page.viewportSize();
+  // No hover left on whatever the test pressed last.
+  await page.mouse.move(0, 0);
+  await page.evaluate(() => document.fonts.ready);
+  // Loading placeholders give way to the data before the picture is taken.
+  await page.waitForFunction(() => document.querySelector('.k-skeleton') === null);
+  const file = join(folder, `${name}${fullPage ? '-full' : ''}-${width}x${height}.png`);
+  if (!fullPage) {
+    await page.screenshot({ path: file, animations: 'disabled' });
+    return;
+  }
+  // The frame scrolls its content area, not the document: the window is made as tall as
+  // the screen for the picture, then given back its size.
+  const overflow = await page.evaluate(() => {
+    const area = document.querySelector('.app-frame__content');
+    return area === null ? 0 : area.scrollHeight - area.clientHeight;
+  });
+  await page.setViewportSize({ width, height: height + overflow });
+  await page.screenshot({ path: file, animations: 'disabled' });
+  await page.setViewportSize({ width, height });
+}
+
+/**
+ * Shoots the screen at DESKTOP and at PHONE size, awaiting `ready(page)` after each
+ * resize (the narrow frame lays the screen out afresh), then gives the window back its
+ * size.
+ */
+export async function shootPair(page, name, ready = async () => {}) {
+  const size = page.viewportSize();
+  for (const { width, height } of [DESKTOP, PHONE]) {
+    await page.setViewportSize({ width, height });
+    await ready(page);
+    await shoot(page, name);
+  }
+  await page.setViewportSize(size);
+}
+
+// The console's sync storage: IndexedDB database "kovrin-sync", object store "kv", the
+// full key text as key and JSON text as value. `name` is the key after `kovrin.sync.`.
+export function readSyncKey(page, name) {
+  return page.evaluate(async (key) => {
+    const db = await new Promise((done, fail) => {
+      const opening = indexedDB.open('kovrin-sync');
+      opening.onsuccess = () => done(opening.result);
+      opening.onerror = () => fail(opening.error);
+    });
+    try {
+      if (!db.objectStoreNames.contains('kv')) return null;
+      const text = await new Promise((done, fail) => {
+        const reading = db.transaction('kv', 'readonly').objectStore('kv').get(key);
+        reading.onsuccess = () => done(reading.result);
+        reading.onerror = () => fail(reading.error);
+      });
+      // Large tables are stored as a Blob of the same JSON text.
+      if (typeof text?.text === 'function') return JSON.parse(await text.text());
+      return typeof text === 'string' ? JSON.parse(text) : null;
+    } finally {
+      // An open connection would hold up the console's own version upgrade.
+      db.close();
+    }
+  }, `kovrin.sync.${name}`);
+}
+
+export function writeSyncKey(page, name, value) {
+  return page.evaluate(
+    async ({ key, text }) => {
+      const db = await new Promise((done, fail) => {
+        const opening = indexedDB.open('kovrin-sync');
+        opening.onsuccess = () => done(opening.result);
+        opening.onerror = () => fail(opening.error);
+      });
+      try {
+        await new Promise((done, fail) => {
+          const writing = db.transaction('kv', 'readwrite', { durability: 'strict' });
+          writing.oncomplete = () => done();
+          writing.onerror = () => fail(writing.error);
+          writing.objectStore('kv').put(text, key);
+        });
+      } finally {
+        db.close();
+      }
+    },
+    { key: `kovrin.sync.${name}`, text: JSON.stringify(value) },
+  );
 }

@@ -1,77 +1,23 @@
 // Sign-in, registration, session restore and offline sync in Chromium against a real
 // kovrin-backend process (one per file).
-/* global indexedDB, localStorage -- page.evaluate callbacks run in the browser */
+/* global localStorage -- page.evaluate callbacks run in the browser */
 import assert from 'node:assert/strict';
 import { randomBytes } from 'node:crypto';
 import { after, afterEach, before, describe, it } from 'node:test';
-import { setTimeout as delay } from 'node:timers/promises';
 import { URL } from 'node:url';
-import { consoleUrl, launchChromium, openLiveConsole } from './browser.mjs';
-import { startLiveBackend } from './live-backend.mjs';
+import { launchChromium, openLiveConsole } from './browser.mjs';
+import {
+  closeAll,
+  closePages,
+  enterCode,
+  enterPassword,
+  readSyncKey,
+  startLiveBackend,
+  until,
+  writeSyncKey,
+} from './live-backend.mjs';
 
 const PASSWORD = 'Duka#2025-till';
-const WAIT_MS = 20_000;
-
-/** Polls `probe` until it yields a truthy value; the failure names what was awaited. */
-async function until(what, probe, timeoutMs = WAIT_MS) {
-  const deadline = Date.now() + timeoutMs;
-  let last;
-  for (;;) {
-    last = await probe();
-    if (last) return last;
-    if (Date.now() > deadline) {
-      throw new Error(`Gave up waiting for ${what}; last seen: ${JSON.stringify(last)}`);
-    }
-    await delay(100);
-  }
-}
-
-// The console's sync storage: IndexedDB database "kovrin-sync", object store "kv", the
-// full key text as key and JSON text as value.
-function readSyncKey(page, name) {
-  return page.evaluate(async (key) => {
-    const db = await new Promise((done, fail) => {
-      const opening = indexedDB.open('kovrin-sync');
-      opening.onsuccess = () => done(opening.result);
-      opening.onerror = () => fail(opening.error);
-    });
-    try {
-      if (!db.objectStoreNames.contains('kv')) return null;
-      const text = await new Promise((done, fail) => {
-        const reading = db.transaction('kv', 'readonly').objectStore('kv').get(key);
-        reading.onsuccess = () => done(reading.result);
-        reading.onerror = () => fail(reading.error);
-      });
-      return typeof text === 'string' ? JSON.parse(text) : null;
-    } finally {
-      // An open connection would hold up the console's own version upgrade.
-      db.close();
-    }
-  }, `kovrin.sync.${name}`);
-}
-
-function writeSyncKey(page, name, value) {
-  return page.evaluate(
-    async ({ key, text }) => {
-      const db = await new Promise((done, fail) => {
-        const opening = indexedDB.open('kovrin-sync');
-        opening.onsuccess = () => done(opening.result);
-        opening.onerror = () => fail(opening.error);
-      });
-      try {
-        await new Promise((done, fail) => {
-          const writing = db.transaction('kv', 'readwrite', { durability: 'strict' });
-          writing.oncomplete = () => done();
-          writing.onerror = () => fail(writing.error);
-          writing.objectStore('kv').put(text, key);
-        });
-      } finally {
-        db.close();
-      }
-    },
-    { key: `kovrin.sync.${name}`, text: JSON.stringify(value) },
-  );
-}
 
 const storedToken = (page) => page.evaluate(() => localStorage.getItem('auth_token'));
 const storedSeller = (page) =>
@@ -143,27 +89,13 @@ describe('the console against the real local backend, in Chromium', () => {
     assert.equal(await page().getByRole('heading', { name: 'Welcome back' }).count(), 0);
   };
 
-  const enterCode = async (code) => {
-    await page().getByRole('textbox', { name: 'Digit 1 of 6' }).click();
-    await page().keyboard.type(code);
-  };
-
-  const signInOnScreen = async (email, password) => {
-    await page().getByRole('heading', { name: 'Welcome back' }).waitFor();
-    await page().getByLabel('Email address').fill(email);
-    await page().getByRole('button', { name: 'Continue', exact: true }).click();
-    await page().getByRole('heading', { name: 'Enter your password' }).waitFor();
-    await page().getByLabel('Password', { exact: true }).fill(password);
-    await page().getByRole('button', { name: 'Sign In' }).click();
-  };
-
   /** A seller created over HTTP, then signed in through the screens of a fresh page. */
   const signedInSeller = async (email, storeName) => {
     const created = await backend.registerSeller({ email, password: PASSWORD, storeName });
     await open('/login');
-    await signInOnScreen(email, PASSWORD);
+    await enterPassword(page(), { email, password: PASSWORD });
     await page().getByRole('heading', { name: 'Verify your email' }).waitFor();
-    await enterCode(await backend.mailbox(email));
+    await enterCode(page(), await backend.newestCode(email));
     await expectSignedIn(storeName);
     // The first pull against the backend has completed: the engine is running.
     await until('the first pull', async () => (await readSyncKey(page(), 'meta'))?.lastPulledAt);
@@ -171,23 +103,19 @@ describe('the console against the real local backend, in Chromium', () => {
   };
 
   before(async () => {
-    backend = await startLiveBackend({ consoleOrigin: new URL(consoleUrl()).origin });
+    backend = await startLiveBackend();
     browser = await launchChromium();
   });
 
   afterEach(async () => {
-    const errors = session?.errors ?? [];
-    await session?.context.close();
+    const closing = session;
     session = undefined;
     // A test that failed while the backend was down must not take the next ones with it.
     if (!backend.running()) await backend.restart();
-    assert.deepEqual(errors, [], 'the page threw');
+    await closePages([closing]);
   });
 
-  after(async () => {
-    await browser?.close();
-    await backend?.close();
-  });
+  after(() => closeAll(browser, backend));
 
   it('registers through every step of the wizard and ends signed in', async () => {
     const email = 'amina@duka.co.ke';
@@ -198,7 +126,7 @@ describe('the console against the real local backend, in Chromium', () => {
     await page().getByRole('button', { name: 'Continue with email' }).click();
 
     await page().getByRole('heading', { name: 'Verify your email' }).waitFor();
-    await enterCode(await backend.mailbox(email));
+    await enterCode(page(), await backend.newestCode(email));
 
     await page().getByRole('heading', { name: 'Tell us about yourself' }).waitFor();
     await page().getByLabel('First name').fill('Amina');
@@ -279,7 +207,7 @@ describe('the console against the real local backend, in Chromium', () => {
     await page().waitForURL('**/login');
 
     // A wrong password stays on the password step with the backend's own reason.
-    await signInOnScreen(email, 'Wrong#pass1');
+    await enterPassword(page(), { email, password: 'Wrong#pass1' });
     const refused = await backend.api('POST', '/auth/login', {
       body: { email, password: 'Wrong#pass1' },
     });
@@ -290,7 +218,7 @@ describe('the console against the real local backend, in Chromium', () => {
     await page().getByRole('button', { name: 'Sign In' }).click();
     await page().getByRole('heading', { name: 'Verify your email' }).waitFor();
     assert.equal(await storedToken(page()), null, 'nothing is stored before the code');
-    await enterCode(await backend.mailbox(email));
+    await enterCode(page(), await backend.newestCode(email));
 
     await expectSignedIn('Kibanda cha Juma');
     assert.equal(new URL(page().url()).pathname, '/');

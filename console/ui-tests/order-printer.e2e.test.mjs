@@ -2,15 +2,20 @@
 // select orders and preview them, then customise the invoice template, watch the live
 // preview follow an edit, save, and find the edit kept after a reload.
 // With KOVRIN_SCREENSHOT_DIR set, the screens are also shot at 1280x800 and 390x844.
-/* global localStorage, window -- init scripts run in the browser */
 import assert from 'node:assert/strict';
-import { mkdir } from 'node:fs/promises';
-import { join } from 'node:path';
 import process from 'node:process';
 import { after, afterEach, before, describe, it } from 'node:test';
 import { URL } from 'node:url';
-import { consoleUrl, launchChromium, openLiveConsole } from './browser.mjs';
-import { startLiveBackend } from './live-backend.mjs';
+import { launchChromium } from './browser.mjs';
+import {
+  PHONE,
+  closeAll,
+  closePages,
+  dismissPayoutPrompt,
+  openSignedIn,
+  shoot,
+  startLiveBackend,
+} from './live-backend.mjs';
 
 const PASSWORD = 'Duka#2025-print';
 const WAIT = { timeout: 20_000 };
@@ -47,48 +52,33 @@ describe('the order printer against the real local backend, in Chromium', () => 
 
   /** A console page signed in as the shop (the session stored as a restart finds it). */
   const open = async (path, size = {}) => {
-    session = await openLiveConsole(browser, { apiBase: backend.apiBase, path: '/login', ...size });
-    await session.context.addInitScript(
-      ({ token, seller }) => {
-        // Document previews run in sandboxed frames, which have no storage.
-        if (window.self !== window.top) return;
-        localStorage.setItem('auth_token', token);
-        localStorage.setItem('seller_data', JSON.stringify(seller));
-      },
-      { token: shop.token, seller: shop.seller },
-    );
-    await session.page.goto(new URL(path, session.page.url()).href);
+    session = await openSignedIn(browser, backend, shop, { path, ...size });
     return session.page;
   };
 
-  const shoot = async (page, name) => {
+  const shot = async (page, name) => {
     if (SHOTS === undefined || SHOTS === '') return;
-    await mkdir(SHOTS, { recursive: true });
     // The frame's payout reminder would cover the screen under review.
     const later = page.getByRole('button', { name: 'Later', exact: true });
-    if (await later.isVisible()) await later.click();
+    if (await later.isVisible()) await dismissPayoutPrompt(page, shop.seller);
     // Let the preview frame fit its sheet before the shot.
     await page.waitForTimeout(1500);
-    await page.screenshot({ path: join(SHOTS, `${name}.png`) });
+    await shoot(page, name);
   };
 
   before(async () => {
-    backend = await startLiveBackend({ consoleOrigin: new URL(consoleUrl()).origin });
+    backend = await startLiveBackend();
     browser = await launchChromium();
     shop = await shopWithOrders(backend);
   });
 
   afterEach(async () => {
-    const errors = session?.errors ?? [];
-    await session?.context.close();
+    const closing = session;
     session = undefined;
-    assert.deepEqual(errors, [], 'the page threw');
+    await closePages([closing]);
   });
 
-  after(async () => {
-    await browser?.close();
-    await backend?.close();
-  });
+  after(() => closeAll(browser, backend));
 
   it('selects orders, previews them and keeps a template edit made in the editor', async () => {
     const page = await open('/tools/order-printer');
@@ -120,7 +110,7 @@ describe('the order printer against the real local backend, in Chromium', () => 
     await page.getByText(`Order ${previewed.order_number}`).waitFor(WAIT);
     const preview = page.frameLocator('iframe[title="Invoice preview"]');
     await preview.getByText(String(previewed.order_number), { exact: true }).first().waitFor(WAIT);
-    await shoot(page, 'order-printer-desktop');
+    await shot(page, 'order-printer');
 
     // Another type previews the same order in its own layout.
     await page.getByRole('button', { name: 'Delivery manifest', exact: true }).click();
@@ -134,7 +124,7 @@ describe('the order printer against the real local backend, in Chromium', () => 
     // Customising the invoice makes a template from the built-in layout and opens it.
     await page.getByRole('button', { name: 'Manage templates' }).click();
     await page.getByRole('heading', { name: 'Print templates' }).waitFor(WAIT);
-    await shoot(page, 'template-list-desktop');
+    await shot(page, 'template-list');
     await page.getByRole('button', { name: 'Customize Invoice' }).click();
     await page.waitForURL(/\/tools\/order-printer\/templates\/[0-9a-f]+$/, WAIT);
     const templateId = new URL(page.url()).pathname.split('/').at(-1);
@@ -145,7 +135,7 @@ describe('the order printer against the real local backend, in Chromium', () => 
 
     const live = page.frameLocator('iframe[title="Invoice live preview"]');
     await live.getByText('Invoice', { exact: true }).first().waitFor(WAIT);
-    await shoot(page, 'template-editor-desktop');
+    await shot(page, 'template-editor');
 
     await page.getByRole('button', { name: 'Header', exact: true }).click();
     await page.getByLabel('Document title').fill('Tax invoice');
@@ -166,24 +156,23 @@ describe('the order printer against the real local backend, in Chromium', () => 
   });
 
   it('shows the screens at the phone width', { skip: SHOTS === undefined }, async () => {
-    const phone = { width: 390, height: 844 };
-    let page = await open('/tools/order-printer', phone);
+    let page = await open('/tools/order-printer', PHONE);
     const rows = page.getByRole('list', { name: 'Orders' }).getByRole('checkbox');
     await rows.nth(0).waitFor(WAIT);
     await rows.nth(0).click();
-    await shoot(page, 'order-printer-phone');
+    await shot(page, 'order-printer');
     await session.context.close();
 
-    page = await open('/tools/order-printer/templates', phone);
+    page = await open('/tools/order-printer/templates', PHONE);
     await page.getByRole('heading', { name: 'Print templates' }).waitFor(WAIT);
-    await shoot(page, 'template-list-phone');
+    await shot(page, 'template-list');
     await page.getByRole('button', { name: 'Customize Invoice' }).click();
     await page.getByRole('toolbar', { name: 'Template' }).waitFor(WAIT);
-    await shoot(page, 'template-editor-phone');
+    await shot(page, 'template-editor');
     await session.context.close();
 
-    page = await open('/tools/order-printer/templates/new?base=receipt', phone);
+    page = await open('/tools/order-printer/templates/new?base=receipt', PHONE);
     await page.getByRole('heading', { name: 'New print template' }).waitFor(WAIT);
-    await shoot(page, 'new-template-phone');
+    await shot(page, 'new-template');
   });
 });

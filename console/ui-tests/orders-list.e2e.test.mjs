@@ -1,132 +1,28 @@
 // The Orders tab in Chromium against a real kovrin-backend seeded with the demo shop:
 // demo orders with their eTIMS states, a filter and a search that narrow the list, and
 // forced offline mode showing the cached table with the offline-sales banner.
-/* global indexedDB -- page.evaluate callbacks run in the browser */
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { mkdir, mkdtemp, readFile, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import process from 'node:process';
+import { readFile } from 'node:fs/promises';
 import { after, before, describe, it } from 'node:test';
-import { setTimeout as delay } from 'node:timers/promises';
 import { URL } from 'node:url';
 import { consoleUrl, launchChromium, openLiveConsole } from './browser.mjs';
-import { backendBinary, requestJson } from './live-backend.mjs';
-
-const OWNER = 'demo.owner@kovrin.test';
-const PASSWORD = process.env.KOVRIN_DEMO_PASSWORD ?? 'Kovrin-Demo-2026!';
-const LISTENING = /listening on (http:\/\/127\.0\.0\.1:\d+)\/api\/v1/;
-const WAIT_MS = 20_000;
-// Set to a folder to keep screenshots of the screen at both window sizes.
-const SHOTS = process.env.KOVRIN_SCREENSHOT_DIR;
-
-async function until(what, probe, timeoutMs = WAIT_MS) {
-  const deadline = Date.now() + timeoutMs;
-  let last;
-  for (;;) {
-    last = await probe();
-    if (last) return last;
-    if (Date.now() > deadline) {
-      throw new Error(`Gave up waiting for ${what}; last seen: ${JSON.stringify(last)}`);
-    }
-    await delay(100);
-  }
-}
-
-/** kovrin-backend with the demo shop, on a free loopback port and a database of its own. */
-async function startDemoBackend(consoleOrigin) {
-  const folder = await mkdtemp(join(tmpdir(), 'kovrin-orders-'));
-  const child = spawn(
-    backendBinary(),
-    [
-      '--demo',
-      '--port',
-      '0',
-      '--db',
-      join(folder, 'backend.db'),
-      '--password-iterations',
-      '1000',
-      '--etims-delay-ms',
-      '300',
-      '--cors-origin',
-      consoleOrigin,
-    ],
-    { stdio: ['ignore', 'pipe', 'pipe'] },
-  );
-  let output = '';
-  const origin = await new Promise((resolveStart, reject) => {
-    const read = (chunk) => {
-      output += chunk.toString();
-      const match = LISTENING.exec(output);
-      if (match !== null) resolveStart(match[1]);
-    };
-    child.stdout.on('data', read);
-    child.stderr.on('data', read);
-    child.once('exit', (code) =>
-      reject(new Error(`kovrin-backend --demo exited (${code}):\n${output}`)),
-    );
-    child.once('error', reject);
-  });
-  child.removeAllListeners('exit');
-  return {
-    origin,
-    apiBase: `${origin}/api/v1`,
-    close: async () => {
-      if (child.exitCode === null) {
-        const exited = new Promise((done) => child.once('exit', done));
-        child.kill('SIGTERM');
-        await exited;
-      }
-      await rm(folder, { recursive: true, force: true });
-    },
-  };
-}
-
-/** Writes one sync storage key the way the console does (IndexedDB "kovrin-sync", store "kv"). */
-function writeSyncKey(page, name, value) {
-  return page.evaluate(
-    async ({ key, text }) => {
-      const db = await new Promise((done, fail) => {
-        const opening = indexedDB.open('kovrin-sync');
-        opening.onsuccess = () => done(opening.result);
-        opening.onerror = () => fail(opening.error);
-      });
-      try {
-        await new Promise((done, fail) => {
-          const writing = db.transaction('kv', 'readwrite', { durability: 'strict' });
-          writing.oncomplete = () => done();
-          writing.onerror = () => fail(writing.error);
-          writing.objectStore('kv').put(text, key);
-        });
-      } finally {
-        db.close();
-      }
-    },
-    { key: `kovrin.sync.${name}`, text: JSON.stringify(value) },
-  );
-}
-
-function readSyncKey(page, name) {
-  return page.evaluate(async (key) => {
-    const db = await new Promise((done, fail) => {
-      const opening = indexedDB.open('kovrin-sync');
-      opening.onsuccess = () => done(opening.result);
-      opening.onerror = () => fail(opening.error);
-    });
-    try {
-      const text = await new Promise((done, fail) => {
-        const reading = db.transaction('kv', 'readonly').objectStore('kv').get(key);
-        reading.onsuccess = () => done(reading.result);
-        reading.onerror = () => fail(reading.error);
-      });
-      return typeof text === 'string' ? JSON.parse(text) : null;
-    } finally {
-      db.close();
-    }
-  }, `kovrin.sync.${name}`);
-}
+import {
+  DEMO_STORE,
+  DESKTOP,
+  PHONE,
+  closeAll,
+  closePages,
+  dismissPayoutPrompt,
+  readSyncKey,
+  requestJson,
+  shoot,
+  shootPair,
+  signInOnScreen,
+  startLiveBackend,
+  until,
+  writeSyncKey,
+} from './live-backend.mjs';
 
 /** A till sale recorded offline 90 minutes ago, as the outbox keeps it. */
 function offlineSale() {
@@ -172,15 +68,12 @@ describe('the order list against the demo shop, in Chromium', () => {
   let session;
 
   const page = () => session.page;
+  const storedSeller = () =>
+    page().evaluate(() => JSON.parse(globalThis.localStorage.getItem('seller_data')));
   const grid = () => page().getByRole('grid', { name: 'Orders' });
   const figures = async () => {
     const texts = await page().locator('.orders-metrics__figure').allInnerTexts();
     return Object.fromEntries(texts.map((text) => text.split('\n').map((part) => part.trim())));
-  };
-  const shoot = async (name) => {
-    if (SHOTS === undefined || SHOTS === '') return;
-    await mkdir(SHOTS, { recursive: true });
-    await page().screenshot({ path: join(SHOTS, `${name}.png`) });
   };
   const backendTotal = async (query) => {
     const token = await page().evaluate(() => globalThis.localStorage.getItem('auth_token'));
@@ -190,41 +83,28 @@ describe('the order list against the demo shop, in Chromium', () => {
   };
 
   before(async () => {
-    backend = await startDemoBackend(new URL(consoleUrl()).origin);
+    backend = await startLiveBackend({ demo: true });
     browser = await launchChromium();
     session = await openLiveConsole(browser, { apiBase: backend.apiBase, path: '/login' });
-    await page().getByRole('heading', { name: 'Welcome back' }).waitFor();
-    await page().getByLabel('Email address').fill(OWNER);
-    await page().getByRole('button', { name: 'Continue', exact: true }).click();
-    await page().getByRole('heading', { name: 'Enter your password' }).waitFor();
-    await page().getByLabel('Password', { exact: true }).fill(PASSWORD);
-    await page().getByRole('button', { name: 'Sign In' }).click();
-    await page().getByRole('heading', { name: 'Verify your email' }).waitFor();
-    const mailbox = await requestJson(
-      `${backend.origin}/dev/mailbox?to=${encodeURIComponent(OWNER)}`,
-    );
-    const code = mailbox.body.messages.find((message) => typeof message.code === 'string').code;
-    await page().getByRole('textbox', { name: 'Digit 1 of 6' }).click();
-    await page().keyboard.type(code);
-    await page().getByText('Mama Mboga Fresh').first().waitFor();
+    await signInOnScreen(page(), backend);
+    await page().getByText(DEMO_STORE).first().waitFor();
     // The first pull filled the cached tables.
     await until('the first pull', async () => (await readSyncKey(page(), 'meta'))?.lastPulledAt);
   });
 
   after(async () => {
-    const errors = session?.errors ?? [];
-    await session?.context.close();
-    await browser?.close();
-    await backend?.close();
-    assert.deepEqual(errors, [], 'the page threw');
+    try {
+      await closePages([session]);
+    } finally {
+      await closeAll(browser, backend);
+    }
   });
 
   it('lists the demo orders, newest first, with their eTIMS states', async () => {
     await page().goto(new URL('/orders', consoleUrl()).href);
     await page().getByRole('heading', { name: 'Orders', level: 1 }).waitFor();
-    // The payout reminder of a new store would cover the table in the screenshots.
-    const later = page().getByRole('button', { name: 'Later' });
-    if (await later.isVisible()) await later.click();
+    // The demo owner has no payout number: the reminder would cover the table.
+    await dismissPayoutPrompt(page(), await storedSeller());
     const total = await backendTotal('filter=all&limit=1');
     await until('the order count', async () => (await figures()).Orders === String(total));
     assert.ok(total >= 20, `the demo shop has orders (${total})`);
@@ -235,7 +115,7 @@ describe('the order list against the demo shop, in Chromium', () => {
     assert.match(first, /#\d+/);
     assert.match(first, /Point of Sale · Main shop/);
     await until('an eTIMS badge', async () => (await grid().getByText('eTIMS synced').count()) > 0);
-    await shoot('orders-desktop');
+    await shoot(page(), 'orders');
   });
 
   it('narrows the list with a filter, then with a search', async () => {
@@ -274,16 +154,16 @@ describe('the order list against the demo shop, in Chromium', () => {
     await until('the full list again', async () => (await figures()).Orders === String(total));
 
     // The narrow frame holds the screen afresh: cards, and the same search.
-    await page().setViewportSize({ width: 390, height: 844 });
+    await page().setViewportSize(PHONE);
     const cards = page().getByRole('list', { name: 'Orders' });
     await cards.getByRole('listitem').first().waitFor();
-    await shoot('orders-narrow');
+    await shoot(page(), 'orders');
     await page().getByRole('searchbox', { name: 'Search orders' }).fill(wanted);
     await until('the narrow search result', async () => (await figures()).Orders === '1');
     assert.equal(await cards.getByRole('listitem').count(), 1);
     assert.match(await cards.getByRole('listitem').first().innerText(), new RegExp(wanted));
-    await shoot('orders-narrow-search');
-    await page().setViewportSize({ width: 1280, height: 800 });
+    await shoot(page(), 'orders-search');
+    await page().setViewportSize(DESKTOP);
   });
 
   it('exports the loaded rows as CSV', async () => {
@@ -322,12 +202,9 @@ describe('the order list against the demo shop, in Chromium', () => {
 
     await page().goto(new URL('/archived-orders', consoleUrl()).href);
     const archived = page().getByRole('list', { name: 'Archived orders' });
-    await archived.getByText(number, { exact: true }).waitFor();
-    await shoot('archived-desktop');
-    await page().setViewportSize({ width: 390, height: 844 });
-    await archived.getByText(number, { exact: true }).waitFor();
-    await shoot('archived-narrow');
-    await page().setViewportSize({ width: 1280, height: 800 });
+    await shootPair(page(), 'archived', () =>
+      archived.getByText(number, { exact: true }).waitFor(),
+    );
     await page()
       .getByRole('button', { name: `Unarchive ${number}` })
       .click();
@@ -335,7 +212,11 @@ describe('the order list against the demo shop, in Chromium', () => {
     await page().getByText(`${number} will return to your active orders list.`).waitFor();
     await page().getByRole('button', { name: 'Unarchive', exact: true }).click();
     await page().getByText('No archived orders').waitFor();
-    assert.equal(await backendTotal('filter=all&limit=1'), total);
+    // The screen drops the row as soon as it asks; the backend's count follows.
+    await until(
+      'the backend restores it',
+      async () => (await backendTotal('filter=all&limit=1')) === total,
+    );
 
     await page().getByRole('button', { name: 'Go to orders' }).click();
     await until('the full count', async () => (await figures()).Orders === String(total));
@@ -372,10 +253,11 @@ describe('the order list against the demo shop, in Chromium', () => {
       [],
       'nothing is sent while forced offline',
     );
-    await shoot('orders-offline-desktop');
-    await page().setViewportSize({ width: 390, height: 844 });
-    await page().getByRole('list', { name: 'Orders' }).getByText(sale.row.order_number).waitFor();
-    await shoot('orders-offline-narrow');
-    await page().setViewportSize({ width: 1280, height: 800 });
+    // The narrow frame lays the screen out afresh: the sale is on a card there.
+    await shootPair(page(), 'orders-offline', async () => {
+      const narrow = page().viewportSize().width === PHONE.width;
+      const shown = narrow ? page().getByRole('list', { name: 'Orders' }) : grid();
+      await shown.getByText(sale.row.order_number, { exact: true }).waitFor();
+    });
   });
 });
