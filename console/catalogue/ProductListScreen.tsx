@@ -27,6 +27,7 @@ import {
   Menu,
   MenuItem,
   PageHeader,
+  ScreenPage,
   SearchField,
   Spinner,
   cx,
@@ -103,9 +104,9 @@ function Inventory({ stock }: { stock: number }) {
 
 function Metric({ label, value }: { label: string; value: number }) {
   return (
-    <div className="product-metric">
-      <dt className="product-metric__label">{label}</dt>
-      <dd className="product-metric__value">{value}</dd>
+    <div className="k-screen-figure product-metric">
+      <dt className="k-screen-figure__label">{label}</dt>
+      <dd className="k-screen-figure__value">{value}</dd>
     </div>
   );
 }
@@ -366,7 +367,7 @@ export function ProductListScreen() {
   );
 
   return (
-    <div className="product-list-screen">
+    <ScreenPage compactHeader>
       <PageHeader
         title="Products"
         actions={
@@ -395,7 +396,7 @@ export function ProductListScreen() {
         }
       />
 
-      <dl className="product-metrics" aria-label="Product figures">
+      <dl className="k-screen-figures product-metrics" aria-label="Product figures">
         <Metric label="Total products" value={metrics.total} />
         <Metric label="Active" value={metrics.active} />
         <Metric label="Draft" value={metrics.draft} />
@@ -403,7 +404,7 @@ export function ProductListScreen() {
         <Metric label="Out of stock" value={metrics.outOfStock} />
       </dl>
 
-      <div className="product-toolbar">
+      <div className="k-screen-toolbar product-toolbar">
         <div className="product-toolbar__filters" role="group" aria-label="Status">
           {PRODUCT_STATUS_FILTERS.map((entry) => (
             <Chip
@@ -419,7 +420,7 @@ export function ProductListScreen() {
           ))}
         </div>
         <SearchField
-          className="product-toolbar__search"
+          className="k-screen-toolbar__search product-toolbar__search"
           label="Search products"
           hideLabel
           placeholder="Search products"
@@ -439,7 +440,7 @@ export function ProductListScreen() {
       </div>
 
       {fromCache && (
-        <p className="product-offline-note">
+        <p className="k-screen-note">
           <WifiOff aria-hidden="true" /> Showing products saved on this device.
         </p>
       )}
@@ -548,6 +549,6 @@ export function ProductListScreen() {
           onColumnsChange={setColumns}
         />
       )}
-    </div>
+    </ScreenPage>
   );
 }

@@ -13,10 +13,12 @@ import {
   MenuItem,
   MenuSeparator,
   PageHeader,
+  ScreenPage,
   Spinner,
   Switch,
   Tabs,
   TextField,
+  cx,
   toast,
 } from '../ui';
 import { apiErrorText, customerAPI, responseStatus } from '../core/api';
@@ -173,19 +175,19 @@ export function CustomerDetailScreen() {
 
   if (state.kind === 'loading') {
     return (
-      <div className="customer-detail customer-detail--center">
+      <ScreenPage className="customer-detail--center">
         <Spinner size="lg" label="Loading customer" />
-      </div>
+      </ScreenPage>
     );
   }
   if (state.kind === 'error' || customer === null || detail === null) {
     return (
-      <div className="customer-detail customer-detail--center">
+      <ScreenPage className="customer-detail--center">
         <EmptyState
           title={state.kind === 'error' ? state.message : 'Customer not found.'}
           action={<Button onClick={() => void navigate('/customers')}>Back to customers</Button>}
         />
-      </div>
+      </ScreenPage>
     );
   }
 
@@ -658,7 +660,7 @@ export function CustomerDetailScreen() {
   );
 
   return (
-    <div className="customer-detail">
+    <ScreenPage>
       <PageHeader
         title={
           <span className="customer-detail__title">
@@ -765,14 +767,14 @@ export function CustomerDetailScreen() {
         </div>
       )}
 
-      <dl className="customer-figures">
+      <dl className="k-screen-figures customer-figures">
         {figures.map((figure) => (
           <div
             key={figure.label}
-            className={`customer-figure${figure.warning ? ' customer-figure--warning' : ''}`}
+            className={cx('k-screen-figure', figure.warning && 'customer-figure--warning')}
           >
-            <dt className="customer-figure__label">{figure.label}</dt>
-            <dd className="customer-figure__value">{figure.value}</dd>
+            <dt className="k-screen-figure__label">{figure.label}</dt>
+            <dd className="k-screen-figure__value">{figure.value}</dd>
             {figure.hint !== null && <dd className="customer-figure__hint">{figure.hint}</dd>}
           </div>
         ))}
@@ -830,6 +832,6 @@ export function CustomerDetailScreen() {
           }
         }}
       />
-    </div>
+    </ScreenPage>
   );
 }

@@ -13,6 +13,7 @@ import {
   IconButton,
   List,
   PageHeader,
+  ScreenPage,
   SearchField,
   Select,
   Skeleton,
@@ -339,7 +340,7 @@ export function CustomerListScreen() {
   );
 
   return (
-    <div className="customer-list-screen">
+    <ScreenPage compactHeader>
       <PageHeader
         title="Customers"
         actions={
@@ -394,7 +395,7 @@ export function CustomerListScreen() {
 
       {selected.size > 0 ? (
         <div
-          className="customer-toolbar customer-toolbar--bulk"
+          className="k-screen-toolbar customer-toolbar--bulk"
           role="toolbar"
           aria-label="Selection"
         >
@@ -429,9 +430,9 @@ export function CustomerListScreen() {
           />
         </div>
       ) : (
-        <div className="customer-toolbar">
+        <div className="k-screen-toolbar">
           <SearchField
-            className="customer-toolbar__search"
+            className="k-screen-toolbar__search"
             label="Search customers"
             hideLabel
             placeholder="Search customers"
@@ -450,13 +451,13 @@ export function CustomerListScreen() {
       )}
 
       {fromCache && (
-        <p className="customer-offline-note">
+        <p className="k-screen-note">
           <WifiOff aria-hidden="true" /> Showing customers saved on this device.
         </p>
       )}
 
       {wide && !loading && (
-        <div className="customer-sortbar" role="group" aria-label="Sort">
+        <div className="k-screen-toolbar" role="group" aria-label="Sort">
           <Checkbox
             label={allShownSelected ? 'Clear selection' : 'Select all shown'}
             checked={allShownSelected ? true : someShownSelected ? 'indeterminate' : false}
@@ -595,6 +596,6 @@ export function CustomerListScreen() {
           setExportMessage(null);
         }}
       />
-    </div>
+    </ScreenPage>
   );
 }

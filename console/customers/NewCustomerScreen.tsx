@@ -1,7 +1,17 @@
 import { ArrowLeft } from 'lucide-react';
 import { useState } from 'react';
 import { useNavigate } from 'react-router';
-import { Badge, Button, Card, Checkbox, IconButton, PageHeader, TextField, toast } from '../ui';
+import {
+  Badge,
+  Button,
+  Card,
+  Checkbox,
+  IconButton,
+  PageHeader,
+  ScreenPage,
+  TextField,
+  toast,
+} from '../ui';
 import { apiErrorText } from '../core/api';
 import {
   EMPTY_NEW_CUSTOMER,
@@ -71,7 +81,7 @@ export function NewCustomerScreen() {
   const previewTags = splitTags(form.tags);
 
   return (
-    <div className="new-customer">
+    <ScreenPage>
       <PageHeader
         title="New customer"
         back={
@@ -192,6 +202,6 @@ export function NewCustomerScreen() {
           </Card>
         </aside>
       </form>
-    </div>
+    </ScreenPage>
   );
 }

@@ -66,6 +66,9 @@ export { Spinner, type SpinnerProps, type SpinnerSize } from './display/Spinner'
 export { Tabs, type TabItem, type TabsProps } from './display/Tabs';
 export { Tooltip, type TooltipProps } from './display/Tooltip';
 
+// Layout
+export { ScreenPage, type ScreenPageProps, type ScreenPageWidth } from './layout/ScreenPage';
+
 // Data
 export {
   DataTable,

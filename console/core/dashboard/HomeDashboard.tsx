@@ -1,6 +1,6 @@
 import { Clock, Package, RefreshCw, ShoppingBag } from 'lucide-react';
 import { useMemo, type ReactNode } from 'react';
-import { IconButton, Skeleton } from '../../ui';
+import { IconButton, ScreenPage, Skeleton } from '../../ui';
 import { now } from '../platform/clock';
 import { useAuthStore } from '../session/authStore';
 import { attentionItems } from './attention';
@@ -86,7 +86,7 @@ export function HomeDashboard() {
   );
 
   return (
-    <div className="dash" aria-busy={isLoading || undefined}>
+    <ScreenPage busy={isLoading}>
       <header className="dash-header">
         <div className="dash-header__wide">
           <h1 className="dash-header__title">{wideGreeting(hour, seller, staff)}</h1>
@@ -140,6 +140,6 @@ export function HomeDashboard() {
           <QuickActions storeAddress={storeUrl} />
         </div>
       </div>
-    </div>
+    </ScreenPage>
   );
 }

@@ -8,6 +8,7 @@ import {
   Menu,
   MenuItem,
   PageHeader,
+  ScreenPage,
   SearchField,
   Skeleton,
   Spinner,
@@ -51,9 +52,9 @@ function InboxSkeleton() {
 
 function Figure({ label, value }: { label: string; value: number }) {
   return (
-    <div className="inbox-figure">
-      <dt className="inbox-figure__label">{label}</dt>
-      <dd className="inbox-figure__value">{value}</dd>
+    <div className="k-screen-figure inbox-figure">
+      <dt className="k-screen-figure__label">{label}</dt>
+      <dd className="k-screen-figure__value inbox-figure__value">{value}</dd>
     </div>
   );
 }
@@ -110,7 +111,7 @@ export function InboxScreen() {
   const filterLabel = INBOX_FILTERS.find((entry) => entry.value === filter)?.label ?? 'All';
 
   return (
-    <div className="inbox-screen">
+    <ScreenPage compactHeader className="inbox-screen">
       <PageHeader
         title="Notifications"
         back={
@@ -127,14 +128,14 @@ export function InboxScreen() {
         }
       />
 
-      <dl className="inbox-figures">
+      <dl className="k-screen-figures inbox-figures">
         <Figure label="Total" value={figures.total} />
         <Figure label="Unread" value={figures.unread} />
         <Figure label="Today" value={figures.today} />
         <Figure label="This week" value={figures.thisWeek} />
       </dl>
 
-      <div className="inbox-toolbar">
+      <div className="k-screen-toolbar">
         <Menu
           trigger={
             <Button icon={<ListFilter />} aria-label={`Filter: ${filterLabel}`}>
@@ -154,7 +155,7 @@ export function InboxScreen() {
           ))}
         </Menu>
         <SearchField
-          className="inbox-toolbar__search"
+          className="k-screen-toolbar__search"
           label="Search notifications"
           value={query}
           onChange={setQuery}
@@ -208,6 +209,6 @@ export function InboxScreen() {
           </div>
         )}
       </div>
-    </div>
+    </ScreenPage>
   );
 }

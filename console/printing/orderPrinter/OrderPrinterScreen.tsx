@@ -2,7 +2,7 @@ import { ArrowLeft, Printer } from 'lucide-react';
 import { useEffect, useMemo, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { useSeller } from '../../core/session/authStore';
-import { Button, Card, IconButton, PageHeader, toast } from '../../ui';
+import { Button, Card, IconButton, PageHeader, ScreenPage, toast } from '../../ui';
 import { usePrinterStore } from '../printerStore';
 import type { DocumentOrder, DocumentSeller } from '../templates/documentData';
 import { documentTypeInfo } from '../templates/documentTypes';
@@ -78,7 +78,7 @@ export function OrderPrinterScreen() {
   };
 
   return (
-    <div className="order-printer">
+    <ScreenPage width="full" compactHeader>
       <PageHeader
         back={
           <IconButton
@@ -133,6 +133,6 @@ export function OrderPrinterScreen() {
           </div>
         </Card>
       </div>
-    </div>
+    </ScreenPage>
   );
 }

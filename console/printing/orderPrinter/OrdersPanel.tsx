@@ -45,7 +45,7 @@ export function OrdersPanel() {
   let body;
   if (orders.length === 0) {
     body = isLoading ? (
-      <div className="order-printer__state">
+      <div className="k-screen-state">
         <Spinner size="sm" label="Loading orders…" />
         <span>Loading orders…</span>
       </div>

@@ -2,7 +2,7 @@ import { ArrowLeft } from 'lucide-react';
 import { useRef, useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
 import { apiErrorText } from '../../core/api/apiError';
-import { Button, Card, IconButton, PageHeader, RadioCards, TextField } from '../../ui';
+import { Button, Card, IconButton, PageHeader, RadioCards, ScreenPage, TextField } from '../../ui';
 import { TEMPLATE_LIST_PATH, templateEditorPath } from '../orderPrinter/paths';
 import {
   BACKEND_TYPE,
@@ -74,7 +74,7 @@ export function NewTemplateScreen() {
   const leave = () => void navigate(TEMPLATE_LIST_PATH);
 
   return (
-    <div className="new-template">
+    <ScreenPage width="form" compactHeader>
       <PageHeader
         back={<IconButton aria-label="Back to Templates" icon={<ArrowLeft />} onClick={leave} />}
         title="New print template"
@@ -122,6 +122,6 @@ export function NewTemplateScreen() {
           />
         </form>
       </Card>
-    </div>
+    </ScreenPage>
   );
 }

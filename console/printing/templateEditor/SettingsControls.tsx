@@ -1,7 +1,8 @@
 import { ChevronDown } from 'lucide-react';
 import { useId, useState, type ReactNode } from 'react';
-import { NumberField, Select, TextField, cx } from '../../ui';
+import { NumberField, Select, Switch, TextField, cx } from '../../ui';
 import { COLOUR_HINT, isHexColour, pickerColour } from './colourText';
+import { shownValue, type ControlSpec, type ControlValue } from './controlSpec';
 import { snapToRange, stepDecimals, type NumberRange } from './settingsEdits';
 
 /** A titled group of settings that opens and closes. */
@@ -169,4 +170,52 @@ export function ColourControl({
       }}
     />
   );
+}
+
+/** The control a description asks for, showing the stored value and reporting each change. */
+export function ControlField({
+  control,
+  stored,
+  onChange,
+}: {
+  control: ControlSpec;
+  stored: unknown;
+  onChange: (value: ControlValue) => void;
+}) {
+  const value = shownValue(control, stored);
+  const { label } = control;
+  switch (control.kind) {
+    case 'colour':
+      return <ColourControl label={label} value={String(value)} onChange={onChange} />;
+    case 'text':
+      return (
+        <TextControl
+          label={label}
+          value={String(value)}
+          placeholder={control.placeholder}
+          onChange={onChange}
+        />
+      );
+    case 'switch':
+      return <Switch label={label} checked={value === true} onCheckedChange={onChange} />;
+    case 'number':
+      return (
+        <NumberControl
+          label={label}
+          value={Number(value)}
+          range={control.range}
+          unit={control.unit}
+          onChange={onChange}
+        />
+      );
+    case 'choice':
+      return (
+        <ChoiceControl
+          label={label}
+          value={String(value)}
+          options={control.options}
+          onChange={onChange}
+        />
+      );
+  }
 }

@@ -12,6 +12,7 @@ import {
   EmptyState,
   IconButton,
   PageHeader,
+  ScreenPage,
   Spinner,
   TextField,
   toast,
@@ -108,7 +109,7 @@ export function TemplateEditorScreen() {
 
   if (status !== 'ready' || type === null || settings === null) {
     return (
-      <div className="template-editor">
+      <ScreenPage width="full" compactHeader>
         <PageHeader back={back} title="Edit template" subtitle="Customize your print template" />
         <Card>
           {status === 'missing' ? (
@@ -127,7 +128,7 @@ export function TemplateEditorScreen() {
             </div>
           )}
         </Card>
-      </div>
+      </ScreenPage>
     );
   }
 
@@ -154,7 +155,7 @@ export function TemplateEditorScreen() {
   };
 
   return (
-    <div className="template-editor">
+    <ScreenPage width="full" compactHeader>
       <PageHeader back={back} title="Edit template" subtitle="Customize your print template" />
       <div className="template-editor__toolbar" role="toolbar" aria-label="Template">
         <TextField
@@ -240,6 +241,6 @@ export function TemplateEditorScreen() {
         tone="danger"
         onConfirm={remove}
       />
-    </div>
+    </ScreenPage>
   );
 }

@@ -12,7 +12,16 @@ import {
 } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { useNavigate } from 'react-router';
-import { Badge, Button, Card, ConfirmDialog, IconButton, PageHeader, Spinner } from '../../ui';
+import {
+  Badge,
+  Button,
+  Card,
+  ConfirmDialog,
+  IconButton,
+  PageHeader,
+  ScreenPage,
+  Spinner,
+} from '../../ui';
 import { NEW_TEMPLATE_PATH, ORDER_PRINTER_PATH, templateEditorPath } from '../orderPrinter/paths';
 import {
   BACKEND_TYPE,
@@ -80,7 +89,7 @@ export function TemplateListScreen() {
   };
 
   return (
-    <div className="template-list">
+    <ScreenPage width="form" compactHeader>
       <PageHeader
         back={
           <IconButton
@@ -99,7 +108,7 @@ export function TemplateListScreen() {
       />
       <Card padding="none">
         {isLoading && !hasFetched ? (
-          <div className="template-list__loading">
+          <div className="k-screen-state">
             <Spinner size="sm" label="Loading templates…" />
             <span>Loading templates…</span>
           </div>
@@ -158,6 +167,6 @@ export function TemplateListScreen() {
         tone="danger"
         onConfirm={() => (resetting === null ? undefined : reset(resetting))}
       />
-    </div>
+    </ScreenPage>
   );
 }
