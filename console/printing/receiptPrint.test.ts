@@ -186,7 +186,7 @@ describe('printSaleReceipt', () => {
     expect(printHtml).toHaveBeenCalledTimes(1);
     const [html, title] = printHtml.mock.calls[0] ?? [];
     expect(title).toBe('Receipt OFF-3F2A1B');
-    expect(html).toContain('@page { size: 58mm auto; margin: 0; }');
+    expect(html).toContain('.sheet { width: 58mm; }');
     expect(html).toContain('<div class="sheet receipt"><p>OFF-3F2A1B</p></div>');
   });
 
@@ -254,9 +254,11 @@ describe('printSaleReceipt', () => {
 describe('receipt print document', () => {
   const sheet = '<section id="r" class="sheet receipt"><h1>Duka</h1></section>';
 
-  it('sizes the page to the paper, 80 mm when unset, with the merchant copy on a new page', () => {
+  it('sizes the column to the paper, 80 mm when unset, with the merchant copy on a new page', () => {
     const html = receiptPrintDocument(sheet, null, true);
-    expect(html).toContain('@page { size: 80mm auto; margin: 0; }');
+    // No page size: "80mm auto" is invalid CSS; the roll chosen in the dialog is the page.
+    expect(html).toContain('@page { margin: 0; }');
+    expect(html).not.toContain('size:');
     expect(html).toContain('.sheet { width: 80mm; }');
     expect(html.indexOf(sheet)).toBeLessThan(html.indexOf('merchant-copy-page">'));
     expect(html).toContain(
