@@ -17,6 +17,7 @@ import { NotificationPreferencesScreen } from '../core/notifications/preferences
 import { PrinterSettingsScreen } from '../printing/settings/PrinterSettingsScreen';
 import { ArchivedOrdersScreen } from '../orders/ArchivedOrdersScreen';
 import { OrderListScreen } from '../orders/OrderListScreen';
+import { PosScreen } from '../orders/pos/PosScreen';
 import { OrderPrinterScreen } from '../printing/orderPrinter/OrderPrinterScreen';
 import { NewTemplateScreen } from '../printing/templateEditor/NewTemplateScreen';
 import { TemplateEditorScreen } from '../printing/templateEditor/TemplateEditorScreen';
@@ -102,7 +103,6 @@ const framedRoutes: RouteObject[] = [
   later('order/:id', 'Order'),
   later('create-order', 'Create order'),
   later('drafts', 'Draft orders'),
-  later('pos', 'Point of Sale'),
   later('abandoned-checkouts', 'Abandoned checkouts'),
 
   // Catalogue and stock.
@@ -220,6 +220,8 @@ export const routes: RouteObject[] = [
           { element: <AppFrame />, children: framedRoutes },
           // The theme customiser takes the whole window.
           alone('online-store/themes/:id/customize', 'Customize theme'),
+          // The till is a full-window sheet over the console.
+          { path: 'pos', element: <PosScreen /> },
         ],
       },
       { path: '*', element: <NotFoundScreen /> },

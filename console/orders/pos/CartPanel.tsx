@@ -1,0 +1,216 @@
+import { ShoppingCart, UserRound, X } from 'lucide-react';
+import { useState } from 'react';
+import { Button, EmptyState, IconButton, TextField } from '../../ui';
+import { toCents } from '../../core/money';
+import { useSeller } from '../../core/session/authStore';
+import { ProductPicture } from './ProductGrid';
+import { cartTotals, feePreview, lineTotalCents, passesFeesToBuyer } from './cartTotals';
+import { discountFromText, discountText, type DiscountMode } from './discountInput';
+import { fmtMoney } from './fmtMoney';
+import {
+  attachCustomer,
+  clearCart,
+  openProductDialog,
+  setCharging,
+  setCustomerPickerOpen,
+  setDiscount,
+  setNote,
+  useCartDiscount,
+  useCartLines,
+  useCartNote,
+  useSaleCustomer,
+} from './tillStore';
+import type { Product } from '../../catalogue/productRecord';
+
+function discountRowLabel(discount: ReturnType<typeof useCartDiscount>): string {
+  if (discount.mode === 'percent') return `Discount · ${discount.value}%`;
+  if (discount.mode === 'voucher') return `Code · ${discount.code}`;
+  return 'Discount';
+}
+
+function DiscountField() {
+  const discount = useCartDiscount();
+  const mode: DiscountMode = discount.mode === 'percent' ? 'percent' : 'amount';
+  const [text, setText] = useState('');
+  const switchTo = (next: DiscountMode) => {
+    if (next === mode) return;
+    setText('');
+    setDiscount({ mode: next, value: 0 });
+  };
+  return (
+    <div className="pos-cart__discount">
+      <TextField
+        label={mode === 'percent' ? 'DISCOUNT (%)' : 'DISCOUNT (KES)'}
+        size="till"
+        inputMode="decimal"
+        placeholder="0"
+        value={text}
+        onChange={(event) => {
+          const kept = discountText(event.target.value);
+          setText(kept);
+          setDiscount(discountFromText(kept, mode));
+        }}
+      />
+      <div className="pos-segmented" role="group" aria-label="Discount unit">
+        {(['amount', 'percent'] as const).map((option) => (
+          <button
+            key={option}
+            type="button"
+            className="pos-segmented__option"
+            aria-pressed={mode === option}
+            onClick={() => {
+              switchTo(option);
+            }}
+          >
+            {option === 'amount' ? 'KES' : '%'}
+          </button>
+        ))}
+      </div>
+    </div>
+  );
+}
+
+/** The cart: lines, customer, discount, note, totals and the charge button. */
+export function CartPanel({ products }: { products: ReadonlyMap<string, Product> }) {
+  const lines = useCartLines();
+  const discount = useCartDiscount();
+  const note = useCartNote();
+  const customer = useSaleCustomer();
+  const seller = useSeller();
+  const totals = cartTotals(lines, discount);
+  const preview = feePreview(
+    totals.totalCents,
+    passesFeesToBuyer(seller === null ? null : { pass_fees_to_buyer: seller.pass_fees_to_buyer }),
+  );
+
+  return (
+    <section className="pos-cart" aria-label="Cart">
+      <header className="pos-cart__header">
+        <h2 className="pos-cart__title">
+          Cart{totals.itemCount > 0 ? ` · ${totals.itemCount}` : ''}
+        </h2>
+        <Button variant="ghost" size="lg" onClick={clearCart} disabled={lines.length === 0}>
+          Clear
+        </Button>
+      </header>
+
+      <div className="pos-cart__scroll">
+        {lines.length === 0 ? (
+          <EmptyState
+            size="compact"
+            icon={<ShoppingCart />}
+            title="Tap a product to add it to the cart"
+          />
+        ) : (
+          <ul className="pos-cart__lines" aria-label="Cart lines">
+            {lines.map((line) => (
+              <li key={line.key}>
+                <button
+                  type="button"
+                  className="pos-line"
+                  onClick={() => {
+                    const product = products.get(line.product_id);
+                    if (product !== undefined) openProductDialog({ kind: 'edit', product, line });
+                  }}
+                >
+                  <ProductPicture url={line.image} className="pos-line__image" />
+                  <span className="pos-line__body">
+                    <span className="pos-line__title">{line.title}</span>
+                    <span className="pos-line__detail">
+                      {line.variant_name !== '' ? `${line.variant_name} · ` : ''}
+                      {fmtMoney(toCents(line.price))} × {line.quantity}
+                    </span>
+                  </span>
+                  <span className="pos-line__total">{fmtMoney(lineTotalCents(line))}</span>
+                </button>
+              </li>
+            ))}
+          </ul>
+        )}
+
+        <div className="pos-cart__customer">
+          <button
+            type="button"
+            className="pos-cart__customer-pick"
+            onClick={() => {
+              setCustomerPickerOpen(true);
+            }}
+          >
+            <UserRound aria-hidden="true" />
+            <span>{customer?.name ?? 'Walk-in customer'}</span>
+          </button>
+          {customer !== null && (
+            <IconButton
+              size="lg"
+              aria-label="Remove customer"
+              icon={<X />}
+              onClick={() => {
+                attachCustomer(null);
+              }}
+            />
+          )}
+        </div>
+
+        <DiscountField />
+        <TextField
+          label="NOTE"
+          size="till"
+          placeholder="Optional"
+          value={note}
+          onChange={(event) => {
+            setNote(event.target.value);
+          }}
+        />
+      </div>
+
+      <footer className="pos-cart__footer">
+        <dl className="pos-totals">
+          {totals.discountCents > 0 && (
+            <>
+              <div className="pos-totals__row">
+                <dt>Subtotal</dt>
+                <dd>{fmtMoney(totals.subtotalCents)}</dd>
+              </div>
+              <div className="pos-totals__row">
+                <dt>{discountRowLabel(discount)}</dt>
+                <dd>− {fmtMoney(totals.discountCents)}</dd>
+              </div>
+            </>
+          )}
+          <div className="pos-totals__row pos-totals__row--total">
+            <dt>Total</dt>
+            <dd>{fmtMoney(totals.totalCents)}</dd>
+          </div>
+          {preview.shown && (
+            <div className="pos-totals__preview">
+              <div className="pos-totals__row">
+                <dt>Cash</dt>
+                <dd>{fmtMoney(preview.cashCents)}</dd>
+              </div>
+              <div className="pos-totals__row">
+                <dt>M-Pesa · incl. 1.5% fee</dt>
+                <dd>{fmtMoney(preview.mpesaCents)}</dd>
+              </div>
+              <div className="pos-totals__row">
+                <dt>Card · incl. 3.9% fee</dt>
+                <dd>{fmtMoney(preview.cardCents)}</dd>
+              </div>
+            </div>
+          )}
+        </dl>
+        <p className="pos-cart__vat">VAT included where applicable</p>
+        <Button
+          variant="primary"
+          size="till"
+          fullWidth
+          disabled={lines.length === 0}
+          onClick={() => {
+            setCharging(true);
+          }}
+        >
+          {totals.totalCents > 0 ? `CHARGE  ${fmtMoney(totals.totalCents)}` : 'CHARGE'}
+        </Button>
+      </footer>
+    </section>
+  );
+}

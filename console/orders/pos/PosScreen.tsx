@@ -1,0 +1,312 @@
+import { LogOut, ReceiptText, ShoppingCart, Store, Users } from 'lucide-react';
+import {
+  useCallback,
+  useDeferredValue,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+} from 'react';
+import { useNavigate } from 'react-router';
+import { Button, Chip, cx, dismissToast, Drawer, SearchField, toast } from '../../ui';
+import { parseProducts, type Product } from '../../catalogue/productRecord';
+import { useSyncStatus } from '../../core/sync/useSyncStatus';
+import { useSyncedTable } from '../../core/tables/useSyncedTable';
+import { AddDialog } from './AddDialog';
+import { CartPanel } from './CartPanel';
+import { cartTotals } from './cartTotals';
+import { ChargeSheet } from './ChargeSheet';
+import { CustomerPicker, CustomersTab } from './CustomerPicker';
+import { resolveScan } from './findByCode';
+import { fmtMoney } from './fmtMoney';
+import { ProductGrid } from './ProductGrid';
+import { RecentSales } from './RecentSales';
+import { SCAN_TOAST_MS, scanToast } from './scanFeedback';
+import { playScanTone } from './scanTone';
+import {
+  addScanned,
+  openProductDialog,
+  openTill,
+  showTab,
+  useCartDiscount,
+  useCartLines,
+  useScanningAllowed,
+  useTillTab,
+  type TillTab,
+} from './tillStore';
+import { gridProducts } from './tillView';
+import { useBarcodeScanner } from './useBarcodeScanner';
+import { useWideTill } from './useWideTill';
+import { loadTillCollections, useTillCollections } from './tillCollectionsStore';
+import { useSeller } from '../../core/session/authStore';
+import './PosScreen.css';
+
+/** The closing animation plays this long before the till leaves. */
+const EXIT_DELAY_MS = 300;
+
+const readProducts = (rows: readonly unknown[]) => parseProducts(rows);
+
+function useItemCount(): number {
+  const lines = useCartLines();
+  const discount = useCartDiscount();
+  return cartTotals(lines, discount).itemCount;
+}
+
+/** Where the till stands: forced offline, online or offline. */
+function StatusDot() {
+  const { online, forcedOffline } = useSyncStatus();
+  const [tone, label] = forcedOffline
+    ? (['forced', 'Forced offline'] as const)
+    : online
+      ? (['online', 'Online'] as const)
+      : (['offline', 'Offline'] as const);
+  return (
+    <span className={cx('pos-status', `pos-status--${tone}`)} role="status" title={label}>
+      <span className="pos-status__dot" aria-hidden="true" />
+      <span className="pos-status__label">{label}</span>
+    </span>
+  );
+}
+
+function NavButton({
+  label,
+  icon,
+  active = false,
+  badge,
+  onClick,
+}: {
+  label: string;
+  icon: ReactNode;
+  active?: boolean;
+  badge?: number;
+  onClick: () => void;
+}) {
+  return (
+    <button
+      type="button"
+      className={cx('pos-nav__item', active && 'pos-nav__item--active')}
+      aria-current={active ? 'page' : undefined}
+      onClick={onClick}
+    >
+      <span className="pos-nav__icon" aria-hidden="true">
+        {icon}
+        {badge !== undefined && badge > 0 && <span className="pos-nav__badge">{badge}</span>}
+      </span>
+      <span className="pos-nav__label">{label}</span>
+    </button>
+  );
+}
+
+function TillNav({ wide, onExit }: { wide: boolean; onExit: () => void }) {
+  const tab = useTillTab();
+  const itemCount = useItemCount();
+  const tabs: { value: TillTab; label: string; icon: ReactNode; badge?: number }[] = [
+    { value: 'sell', label: 'Sell', icon: <ShoppingCart />, badge: itemCount },
+    { value: 'orders', label: 'Orders', icon: <ReceiptText /> },
+    { value: 'customers', label: 'Customers', icon: <Users /> },
+  ];
+  return (
+    <nav className={cx('pos-nav', wide ? 'pos-nav--rail' : 'pos-nav--bar')} aria-label="Till">
+      {wide && (
+        <span className="pos-nav__brand" aria-hidden="true">
+          <Store />
+        </span>
+      )}
+      {tabs.map((entry) => (
+        <NavButton
+          key={entry.value}
+          label={entry.label}
+          icon={entry.icon}
+          active={tab === entry.value}
+          {...(entry.badge === undefined ? {} : { badge: entry.badge })}
+          onClick={() => {
+            showTab(entry.value);
+          }}
+        />
+      ))}
+      <span className="pos-nav__spacer" />
+      {wide && <StatusDot />}
+      <NavButton label="Exit" icon={<LogOut />} onClick={onExit} />
+    </nav>
+  );
+}
+
+function SellTab({ products, wide }: { products: readonly Product[]; wide: boolean }) {
+  const [search, setSearch] = useState('');
+  const deferredSearch = useDeferredValue(search);
+  const [collectionId, setCollectionId] = useState<string | null>(null);
+  const collections = useTillCollections();
+  const shown = useMemo(
+    () => gridProducts(products, deferredSearch, null),
+    [products, deferredSearch],
+  );
+  const lines = useCartLines();
+  const discount = useCartDiscount();
+  const totals = cartTotals(lines, discount);
+  const [cartOpen, setCartOpen] = useState(false);
+  const byId = useMemo(
+    () => new Map(products.map((product) => [product._id, product])),
+    [products],
+  );
+
+  return (
+    <div className={cx('pos-sell', wide && lines.length > 0 && 'pos-sell--with-cart')}>
+      <div className="pos-sell__main">
+        <div className="pos-toolbar">
+          <SearchField
+            className="pos-toolbar__search"
+            label="Search name, SKU or barcode"
+            size="till"
+            value={search}
+            onChange={setSearch}
+          />
+        </div>
+        <div className="pos-chips" role="group" aria-label="Collections">
+          {[{ _id: '', title: 'All' }, ...collections].map((entry) => (
+            <Chip
+              key={entry._id}
+              selected={(collectionId ?? '') === entry._id}
+              onSelectedChange={() => {
+                setCollectionId(entry._id === '' ? null : entry._id);
+              }}
+            >
+              {entry.title}
+            </Chip>
+          ))}
+        </div>
+        <ProductGrid
+          products={shown}
+          searching={deferredSearch.trim() !== ''}
+          onOpen={(product) => {
+            openProductDialog({ kind: 'add', product });
+          }}
+        />
+      </div>
+      {wide && lines.length > 0 && <CartPanel products={byId} />}
+      {!wide && lines.length > 0 && (
+        <div className="pos-cart-bar">
+          <span className="pos-cart-bar__summary">
+            <span className="pos-cart-bar__count">
+              {totals.itemCount} {totals.itemCount === 1 ? 'item' : 'items'}
+            </span>
+            <span className="pos-cart-bar__total">{fmtMoney(totals.totalCents)}</span>
+          </span>
+          <Button
+            variant="primary"
+            size="till"
+            onClick={() => {
+              setCartOpen(true);
+            }}
+          >
+            View cart
+          </Button>
+        </div>
+      )}
+      {!wide && (
+        <Drawer
+          open={cartOpen && lines.length > 0}
+          onOpenChange={setCartOpen}
+          side="bottom"
+          title="Cart"
+          hideTitle
+          className="pos-cart-sheet"
+        >
+          <CartPanel products={byId} />
+        </Drawer>
+      )}
+    </div>
+  );
+}
+
+/** The point of sale: a full-window till with its Sell, Orders and Customers tabs. */
+export function PosScreen() {
+  const navigate = useNavigate();
+  const wide = useWideTill();
+  const tab = useTillTab();
+  const products = useSyncedTable('products', readProducts);
+  const scanningAllowed = useScanningAllowed();
+  const [closing, setClosing] = useState(false);
+  const scanToastId = useRef<number | null>(null);
+  const productsRef = useRef(products);
+  useEffect(() => {
+    productsRef.current = products;
+  }, [products]);
+
+  const sellerId = useSeller()?._id ?? '';
+  useEffect(() => {
+    if (sellerId !== '') void loadTillCollections(sellerId);
+  }, [sellerId]);
+
+  // Each visit starts a fresh sale; the cart never outlives the till.
+  useEffect(() => {
+    openTill();
+    return () => {
+      openTill();
+    };
+  }, []);
+
+  const handleScan = useCallback((code: string) => {
+    const outcome = resolveScan(productsRef.current, code);
+    const said = scanToast(outcome);
+    if (outcome.kind === 'add') addScanned(outcome.product, outcome.variant);
+    if (outcome.kind === 'chooseVariant')
+      openProductDialog({ kind: 'add', product: outcome.product });
+    if (said === null) return;
+    // One scan toast at a time: a new scan replaces the last.
+    if (scanToastId.current !== null) dismissToast(scanToastId.current);
+    scanToastId.current = toast({
+      title: said.title,
+      description: said.subtitle,
+      tone: said.kind === 'found' ? 'success' : 'danger',
+      duration: SCAN_TOAST_MS,
+    });
+    playScanTone(said.toneHz);
+  }, []);
+
+  useBarcodeScanner(scanningAllowed, handleScan);
+
+  useEffect(() => {
+    if (!closing) return;
+    const timer = setTimeout(() => {
+      // Back where the till was opened from, or home when it was opened directly.
+      const index = (window.history.state as { idx?: number } | null)?.idx ?? 0;
+      if (index > 0) void navigate(-1);
+      else void navigate('/', { replace: true });
+    }, EXIT_DELAY_MS);
+    return () => {
+      clearTimeout(timer);
+    };
+  }, [closing, navigate]);
+
+  return (
+    <main
+      className={cx(
+        'pos-screen',
+        wide ? 'pos-screen--wide' : 'pos-screen--narrow',
+        closing && 'pos-screen--closing',
+      )}
+    >
+      <TillNav
+        wide={wide}
+        onExit={() => {
+          setClosing(true);
+        }}
+      />
+      <div className="pos-screen__content">
+        {!wide && (
+          <header className="pos-screen__top">
+            <h1 className="pos-screen__title">Point of Sale</h1>
+            <StatusDot />
+          </header>
+        )}
+        {tab === 'sell' && <SellTab products={products} wide={wide} />}
+        {tab === 'orders' && <RecentSales />}
+        {tab === 'customers' && <CustomersTab />}
+      </div>
+      <AddDialog />
+      <CustomerPicker />
+      <ChargeSheet />
+    </main>
+  );
+}

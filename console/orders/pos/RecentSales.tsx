@@ -1,0 +1,164 @@
+import { Banknote, CreditCard, ReceiptText, RefreshCw, Smartphone } from 'lucide-react';
+import { useDeferredValue, useMemo, useState } from 'react';
+import { Badge, Button, Chip, EmptyState, IconButton, List, SearchField } from '../../ui';
+import { toCents } from '../../core/money';
+import { refreshNow } from '../../core/sync/engine';
+import { useSyncedTable } from '../../core/tables/useSyncedTable';
+import { customerName, NO_VALUE, unitCount } from '../orderDisplay';
+import { parseOrders, type Order } from '../orderRecord';
+import { fmtMoney } from './fmtMoney';
+import {
+  isUnsynced,
+  recentSales,
+  RECENT_SALES_PAGE,
+  SALE_FILTER_LABELS,
+  SALE_FILTERS,
+  saleTime,
+  todaySummary,
+  type SaleFilter,
+} from './recentSales';
+
+const readOrders = (rows: readonly unknown[]) => parseOrders(rows).orders;
+
+const TIME = new Intl.DateTimeFormat('en-KE', { hour: '2-digit', minute: '2-digit' });
+
+function timeText(order: Order): string {
+  const date = new Date(saleTime(order));
+  return Number.isNaN(date.getTime()) ? '' : TIME.format(date);
+}
+
+function saleCustomerName(order: Order): string {
+  const name = customerName(order);
+  return name === NO_VALUE ? 'Walk-in customer' : name;
+}
+
+function MethodIcon({ order }: { order: Order }) {
+  switch (order.payment?.method) {
+    case 'mpesa':
+      return <Smartphone aria-label="M-Pesa" />;
+    case 'card':
+      return <CreditCard aria-label="Card" />;
+    default:
+      return <Banknote aria-label="Cash" />;
+  }
+}
+
+function SaleRow({ order }: { order: Order }) {
+  const number = order.order_number !== '' ? order.order_number : order._id.slice(-6).toUpperCase();
+  return (
+    <span className="pos-sale">
+      <span className="pos-sale__icon">
+        <MethodIcon order={order} />
+      </span>
+      <span className="pos-sale__body">
+        <span className="pos-sale__number">
+          {number}
+          {isUnsynced(order) && <Badge tone="warning">Syncing</Badge>}
+        </span>
+        <span className="pos-sale__detail">
+          {timeText(order)} · {unitCount(order)} items · {saleCustomerName(order)}
+        </span>
+      </span>
+      <span className="pos-sale__end">
+        <span className="pos-sale__total">{fmtMoney(toCents(order.total))}</span>
+        <span className="pos-sale__etims">
+          {order.etims_sync_status === 'synced' ? 'eTIMS ✓' : 'eTIMS pending'}
+        </span>
+      </span>
+    </span>
+  );
+}
+
+/** The Orders tab: the recent sales from the local orders table. */
+export function RecentSales() {
+  const orders = useSyncedTable('orders', readOrders);
+  const [filter, setFilter] = useState<SaleFilter>('all');
+  const [search, setSearch] = useState('');
+  const [shownCount, setShownCount] = useState(RECENT_SALES_PAGE);
+  const deferred = useDeferredValue(search);
+  const now = useMemo(() => new Date(), []);
+  const matching = useMemo(
+    () => recentSales(orders, filter, deferred, now),
+    [orders, filter, deferred, now],
+  );
+  const summary = useMemo(() => todaySummary(orders, now), [orders, now]);
+  const unsynced = useMemo(() => orders.filter(isUnsynced).length, [orders]);
+  const shown = matching.slice(0, shownCount);
+  const older = Math.min(RECENT_SALES_PAGE, matching.length - shown.length);
+
+  const emptyTitle =
+    search.trim() !== ''
+      ? 'No orders match your search'
+      : filter !== 'all'
+        ? `No orders in ${SALE_FILTER_LABELS[filter]}`
+        : 'No sales yet';
+
+  return (
+    <div className="pos-tab-page">
+      <dl className="pos-summary">
+        <div className="pos-summary__figure">
+          <dt>Sales today</dt>
+          <dd>{summary.count}</dd>
+        </div>
+        <div className="pos-summary__figure">
+          <dt>Revenue</dt>
+          <dd>{fmtMoney(summary.revenueCents)}</dd>
+        </div>
+        <div className="pos-summary__figure">
+          <dt>Avg ticket</dt>
+          <dd>{fmtMoney(summary.averageCents)}</dd>
+        </div>
+      </dl>
+      <div className="pos-toolbar">
+        <SearchField
+          className="pos-toolbar__search"
+          label="Search order # or customer"
+          size="till"
+          value={search}
+          onChange={setSearch}
+        />
+        <IconButton
+          size="till"
+          variant="secondary"
+          aria-label="Refresh"
+          icon={<RefreshCw />}
+          onClick={() => void refreshNow()}
+        />
+      </div>
+      <div className="pos-chips" role="group" aria-label="Filter sales">
+        {SALE_FILTERS.map((entry) => (
+          <Chip
+            key={entry}
+            selected={filter === entry}
+            {...(entry === 'unsynced' ? { count: unsynced } : {})}
+            onSelectedChange={() => {
+              setFilter(entry);
+              setShownCount(RECENT_SALES_PAGE);
+            }}
+          >
+            {SALE_FILTER_LABELS[entry]}
+          </Chip>
+        ))}
+      </div>
+      <List
+        className="pos-sales"
+        label="Recent sales"
+        items={shown}
+        getKey={(order) => order._id}
+        itemHeight={72}
+        empty={<EmptyState size="compact" icon={<ReceiptText />} title={emptyTitle} />}
+        renderItem={(order) => <SaleRow order={order} />}
+      />
+      {older > 0 && (
+        <Button
+          size="lg"
+          onClick={() => {
+            setShownCount((count) => count + RECENT_SALES_PAGE);
+          }}
+        >
+          {`Load ${older} older`}
+        </Button>
+      )}
+    </div>
+  );
+}

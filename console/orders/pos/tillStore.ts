@@ -1,0 +1,123 @@
+/**
+ * The till's sale in progress: the tab shown, the cart lines, the attached customer,
+ * the discount and the note. It lives only as long as the till screen: `openTill` starts
+ * every visit with an empty cart.
+ */
+import { create } from 'zustand';
+import type { Product, ProductVariant } from '../../catalogue/productRecord';
+import { addScannedUnit, lineFor, removeLine, upsertLine, type CartLine } from './cart';
+import { NO_DISCOUNT, type CartDiscount } from './cartTotals';
+
+export type TillTab = 'sell' | 'orders' | 'customers';
+
+/** The customer on this sale; no `_id` for a name typed for this sale only. */
+export interface SaleCustomer {
+  _id?: string;
+  name: string;
+  email: string;
+  phone: string;
+  kra_pin: string;
+}
+
+/** What the product dialog edits: a new add of a product, or an existing cart line. */
+export type ProductDialogTarget =
+  { kind: 'add'; product: Product } | { kind: 'edit'; product: Product; line: CartLine };
+
+interface TillState {
+  tab: TillTab;
+  lines: CartLine[];
+  customer: SaleCustomer | null;
+  discount: CartDiscount;
+  note: string;
+  dialog: ProductDialogTarget | null;
+  /** The payment sheet is open (it stops the scanner like any other dialog). */
+  charging: boolean;
+  customerPickerOpen: boolean;
+}
+
+const FRESH: TillState = {
+  tab: 'sell',
+  lines: [],
+  customer: null,
+  discount: NO_DISCOUNT,
+  note: '',
+  dialog: null,
+  charging: false,
+  customerPickerOpen: false,
+};
+
+export const useTillStore = create<TillState>()(() => FRESH);
+
+const set = (change: Partial<TillState>) => {
+  useTillStore.setState(change);
+};
+
+/** A fresh sale on the Sell tab, as the till opens. */
+export function openTill(): void {
+  useTillStore.setState(FRESH, true);
+}
+
+export function showTab(tab: TillTab): void {
+  set({ tab });
+}
+
+/** A scan: one more unit of the product (and variant), on the Sell tab. */
+export function addScanned(product: Product, variant: ProductVariant | null): void {
+  set({
+    lines: addScannedUnit(useTillStore.getState().lines, lineFor(product, variant)),
+    tab: 'sell',
+  });
+}
+
+/** Lines confirmed in the product dialog replace the lines with their keys. */
+export function confirmLines(lines: readonly CartLine[]): void {
+  set({ lines: lines.reduce(upsertLine, useTillStore.getState().lines), dialog: null });
+}
+
+export function removeCartLine(key: string): void {
+  set({ lines: removeLine(useTillStore.getState().lines, key), dialog: null });
+}
+
+/** "Clear": lines, discount and note go; the customer stays. */
+export function clearCart(): void {
+  set({ lines: [], discount: NO_DISCOUNT, note: '' });
+}
+
+export function setDiscount(discount: CartDiscount): void {
+  set({ discount });
+}
+
+export function setNote(note: string): void {
+  set({ note });
+}
+
+export function attachCustomer(customer: SaleCustomer | null): void {
+  set({ customer, customerPickerOpen: false });
+}
+
+export function openProductDialog(target: ProductDialogTarget | null): void {
+  set({ dialog: target });
+}
+
+export function setCharging(charging: boolean): void {
+  set({ charging });
+}
+
+export function setCustomerPickerOpen(open: boolean): void {
+  set({ customerPickerOpen: open });
+}
+
+export const useTillTab = () => useTillStore((state) => state.tab);
+export const useCartLines = () => useTillStore((state) => state.lines);
+export const useSaleCustomer = () => useTillStore((state) => state.customer);
+export const useCartDiscount = () => useTillStore((state) => state.discount);
+export const useCartNote = () => useTillStore((state) => state.note);
+export const useProductDialog = () => useTillStore((state) => state.dialog);
+export const useCharging = () => useTillStore((state) => state.charging);
+export const useCustomerPickerOpen = () => useTillStore((state) => state.customerPickerOpen);
+/** Whether a scan may be taken: Sell tab shown and no dialog open. */
+export const useScanningAllowed = () =>
+  useTillStore(
+    (state) =>
+      state.tab === 'sell' && state.dialog === null && !state.charging && !state.customerPickerOpen,
+  );

@@ -1,0 +1,89 @@
+import { describe, expect, it } from 'vitest';
+import { parseProducts } from '../../catalogue/productRecord';
+import {
+  customerDisplayName,
+  gridColumns,
+  gridProducts,
+  pickerCustomers,
+  stockBadge,
+} from './tillView';
+
+const products = parseProducts([
+  { _id: 'p1', title: 'sugar 1kg', sku: 'SUG-1', barcode: '6161000000011', collection_ids: ['c1'] },
+  { _id: 'p2', title: 'Bread', sku: 'BRD', barcode: '6161000000028', stock: 0 },
+  { _id: 'p3', title: 'Apples', sku: 'APL', barcode: '', status: 'draft' },
+  { _id: 'p4', title: 'avocado', sku: 'AVO', barcode: '6161000000042', status: 'archived' },
+  { _id: 'p5', title: 'Bananas', sku: 'BAN-sug', barcode: '', stock: 4, collection_ids: ['c2'] },
+]);
+
+const titles = (list: readonly { title: string }[]) => list.map((product) => product.title);
+
+describe('the till grid', () => {
+  it.each([
+    [
+      'everything sellable, by title whatever the case',
+      '',
+      null,
+      ['Bananas', 'Bread', 'sugar 1kg'],
+    ],
+    ['search in title and SKU, trimmed and case-blind', '  SUG ', null, ['Bananas', 'sugar 1kg']],
+    ['search by barcode', '0000028', null, ['Bread']],
+    ['a collection', '', 'c2', ['Bananas']],
+    ['a collection and a search', 'sug', 'c1', ['sugar 1kg']],
+    ['unsellable products never show, even when searched', 'apples', null, []],
+  ])('shows %s', (_, search, collection, expected) => {
+    expect(titles(gridProducts(products, search, collection))).toEqual(expected);
+  });
+
+  it.each([
+    [{ stock: 0 }, 'Out'],
+    [{ stock: -2 }, 'Out'],
+    [{ stock: 5 }, '5 left'],
+    [{ stock: 6 }, null],
+    [{}, null],
+  ])('badges stock %j as %s', (fields, expected) => {
+    const [product] = parseProducts([{ _id: 'x', title: 'X', ...fields }]);
+    expect(product === undefined ? 'unparsed' : stockBadge(product)).toBe(expected);
+  });
+
+  it.each([
+    [0, 10, 2],
+    [1280, 100, 7],
+    [1280, 3, 3],
+    [1280, 1, 2],
+    [339, 100, 2],
+    [510, 100, 3],
+  ])('fits %i px with %i products into %i columns', (width, count, expected) => {
+    expect(gridColumns(width, count)).toBe(expected);
+  });
+});
+
+describe('the customer picker', () => {
+  const rows = [
+    { _id: 'c1', first_name: ' Zawadi ', last_name: 'Otieno', email: 'z@example.ke' },
+    { _id: 'c2', name: 'Baraka Stores', phone: '0712 345678' },
+    { _id: 'c3', email: 'mia@example.ke' },
+    { _id: 'c4', phone: '+254700000001' },
+    { _id: 'c5' },
+  ];
+
+  it.each([
+    ['c1', 'Zawadi Otieno'],
+    ['c2', 'Baraka Stores'],
+    ['c3', 'mia@example.ke'],
+    ['c4', '+254700000001'],
+    ['c5', 'Unnamed'],
+  ])('names %s %s', (id, expected) => {
+    const row = rows.find((entry) => entry._id === id);
+    expect(row === undefined ? 'no row' : customerDisplayName(row)).toBe(expected);
+  });
+
+  it.each([
+    ['', 10, ['c4', 'c2', 'c3', 'c5', 'c1']],
+    ['OTIENO', 10, ['c1']],
+    ['0712', 10, ['c2']],
+    ['example.ke', 1, ['c3']],
+  ])('finds %j (limit %i)', (search, limit, expected) => {
+    expect(pickerCustomers(rows, search, limit).map((row) => row._id)).toEqual(expected);
+  });
+});
