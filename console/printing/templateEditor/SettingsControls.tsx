@@ -2,7 +2,7 @@ import { ChevronDown } from 'lucide-react';
 import { useId, useState, type ReactNode } from 'react';
 import { NumberField, Select, Switch, TextField, cx } from '../../ui';
 import { COLOUR_HINT, isHexColour, pickerColour } from './colourText';
-import { shownValue, type ControlSpec, type ControlValue } from './controlSpec';
+import { shownValue, type ControlDef, type ControlValue } from './controlDef';
 import { snapToRange, stepDecimals, type NumberRange } from './settingsEdits';
 
 /** A titled group of settings that opens and closes. */
@@ -178,7 +178,7 @@ export function ControlField({
   stored,
   onChange,
 }: {
-  control: ControlSpec;
+  control: ControlDef;
   stored: unknown;
   onChange: (value: ControlValue) => void;
 }) {

@@ -3,10 +3,10 @@ import { Button } from '../../ui';
 import type { DocumentType } from '../templates/documentTypes';
 import type { TemplateSettings } from '../templates/settings';
 import { BlocksEditor } from './BlocksEditor';
-import type { ControlValue } from './controlSpec';
+import type { ControlValue } from './controlDef';
 import { ControlField, SettingsGroup } from './SettingsControls';
 import { withBlockAdded, withBlockChanged, withBlockRemoved, withField } from './settingsEdits';
-import { SETTINGS_GROUPS, resolvedControl, settingValue, type SettingSpec } from './settingsLayout';
+import { SETTINGS_GROUPS, resolvedControl, settingValue, type SettingDef } from './settingsLayout';
 
 export interface SettingsPanelProps {
   type: DocumentType;
@@ -25,10 +25,10 @@ export function SettingsPanel({
   hasLiveTheme,
   onImportTheme,
 }: SettingsPanelProps) {
-  const write = (spec: SettingSpec) => (value: ControlValue) => {
+  const write = (def: SettingDef) => (value: ControlValue) => {
     edit((current) =>
       // settingsLayout's builders only pair a field with a control of the field's type.
-      withField(current, spec.section, spec.field as never, value as never),
+      withField(current, def.section, def.field as never, value as never),
     );
   };
 
@@ -72,13 +72,13 @@ export function SettingsPanel({
         <SettingsGroup key={group.title} title={group.title} defaultOpen={group.defaultOpen}>
           {group.extra !== undefined && extras[group.extra]}
           {group.controls
-            .filter((spec) => spec.shownWhen?.(settings) ?? true)
-            .map((spec) => (
+            .filter((def) => def.shownWhen?.(settings) ?? true)
+            .map((def) => (
               <ControlField
-                key={`${spec.section}.${spec.field}`}
-                control={resolvedControl(spec, settings)}
-                stored={settingValue(spec, settings)}
-                onChange={write(spec)}
+                key={`${def.section}.${def.field}`}
+                control={resolvedControl(def, settings)}
+                stored={settingValue(def, settings)}
+                onChange={write(def)}
               />
             ))}
         </SettingsGroup>

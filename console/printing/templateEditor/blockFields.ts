@@ -1,6 +1,6 @@
 /** The fields the block editor shows for each kind of custom block, in order. */
 import type { BlockKind } from '../templates/blocks';
-import type { ControlSpec } from './controlSpec';
+import type { ControlDef } from './controlDef';
 import { NUMBER_CONTROLS } from './settingsEdits';
 
 const ALIGN_OPTIONS = [
@@ -21,10 +21,10 @@ const QR_SIZES = [
   { value: 'large', label: 'Large (220 px)' },
 ] as const;
 
-const text = (field: string, label: string): ControlSpec => ({ kind: 'text', field, label });
-const toggle = (field: string, label: string): ControlSpec => ({ kind: 'switch', field, label });
+const text = (field: string, label: string): ControlDef => ({ kind: 'text', field, label });
+const toggle = (field: string, label: string): ControlDef => ({ kind: 'switch', field, label });
 const TITLE = text('title', 'Title');
-const ALIGNMENT: ControlSpec = {
+const ALIGNMENT: ControlDef = {
   kind: 'choice',
   field: 'align',
   label: 'Alignment',
@@ -33,7 +33,7 @@ const ALIGNMENT: ControlSpec = {
 };
 
 /** A key/value block's rows are edited by their own list under these fields. */
-export const BLOCK_FIELDS: Record<BlockKind, readonly ControlSpec[]> = {
+export const BLOCK_FIELDS: Record<BlockKind, readonly ControlDef[]> = {
   note: [TITLE, text('body', 'Text')],
   terms: [TITLE, text('body', 'Text')],
   bank_details: [

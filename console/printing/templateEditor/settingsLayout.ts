@@ -11,7 +11,7 @@ import type {
   SettingsSection,
   TemplateSettings,
 } from '../templates/settings';
-import type { ChoiceOption, ControlSpec } from './controlSpec';
+import type { ChoiceOption, ControlDef } from './controlDef';
 import { NUMBER_CONTROLS, marginRange, type NumberRange } from './settingsEdits';
 
 /** The fields of a section that hold values of type T. */
@@ -20,7 +20,7 @@ type FieldOf<S extends SettingsSection, T> = {
 }[keyof TemplateSettings[S]] &
   string;
 
-export type SettingSpec = ControlSpec & {
+export type SettingDef = ControlDef & {
   section: SettingsSection;
   /** Shown only while this holds for the current settings. */
   shownWhen?: (settings: TemplateSettings) => boolean;
@@ -34,19 +34,19 @@ const colour = <S extends SettingsSection>(
   section: S,
   field: FieldOf<S, string>,
   label: string,
-): SettingSpec => ({ kind: 'colour', section, field, label });
+): SettingDef => ({ kind: 'colour', section, field, label });
 
 const text = <S extends SettingsSection>(
   section: S,
   field: FieldOf<S, string>,
   label: string,
   placeholder?: string,
-): SettingSpec => ({ kind: 'text', section, field, label, placeholder });
+): SettingDef => ({ kind: 'text', section, field, label, placeholder });
 
 const toggles = <S extends SettingsSection>(
   section: S,
   rows: readonly (readonly [FieldOf<S, boolean>, string])[],
-): SettingSpec[] => rows.map(([field, label]) => ({ kind: 'switch', section, field, label }));
+): SettingDef[] => rows.map(([field, label]) => ({ kind: 'switch', section, field, label }));
 
 const number = <S extends SettingsSection>(
   section: S,
@@ -54,14 +54,14 @@ const number = <S extends SettingsSection>(
   label: string,
   range: NumberRange,
   unit?: string,
-): SettingSpec => ({ kind: 'number', section, field, label, range, unit });
+): SettingDef => ({ kind: 'number', section, field, label, range, unit });
 
 const choice = <S extends SettingsSection, K extends FieldOf<S, string>>(
   section: S,
   field: K,
   label: string,
   options: readonly ChoiceOption<TemplateSettings[S][K] & string>[],
-): SettingSpec => ({ kind: 'choice', section, field, label, options });
+): SettingDef => ({ kind: 'choice', section, field, label, options });
 
 const WEIGHTS: readonly ChoiceOption<HeadingWeight>[] = [
   { value: 'regular', label: 'Regular' },
@@ -96,19 +96,19 @@ const LAYOUTS: readonly ChoiceOption<HeaderLayout>[] = [
   { value: 'centered', label: 'Centered' },
 ];
 
-export interface SettingsGroupSpec {
+export interface SettingsGroupDef {
   title: string;
   defaultOpen?: boolean;
   /** Whether the group belongs on this type of document; every type when absent. */
   appliesTo?: (type: DocumentType) => boolean;
   /** A part of the panel drawn by its own component: before the controls, or alone. */
   extra?: 'themeImport' | 'blocks';
-  controls: readonly SettingSpec[];
+  controls: readonly SettingDef[];
 }
 
 const notManifest = (type: DocumentType) => type !== 'deliveryManifest';
 
-export const SETTINGS_GROUPS: readonly SettingsGroupSpec[] = [
+export const SETTINGS_GROUPS: readonly SettingsGroupDef[] = [
   {
     title: 'Colors',
     defaultOpen: true,
@@ -272,14 +272,14 @@ export const SETTINGS_GROUPS: readonly SettingsGroupSpec[] = [
 ];
 
 /** The control as drawn for these settings: limits that follow other settings resolved. */
-export function resolvedControl(spec: SettingSpec, settings: TemplateSettings): ControlSpec {
-  if (spec.kind === 'number' && spec.rangeFor !== undefined) {
-    return { ...spec, range: spec.rangeFor(settings) };
+export function resolvedControl(def: SettingDef, settings: TemplateSettings): ControlDef {
+  if (def.kind === 'number' && def.rangeFor !== undefined) {
+    return { ...def, range: def.rangeFor(settings) };
   }
-  return spec;
+  return def;
 }
 
 /** The stored value of the field a setting control writes. */
-export function settingValue(spec: SettingSpec, settings: TemplateSettings): unknown {
-  return (settings[spec.section] as unknown as Record<string, unknown>)[spec.field];
+export function settingValue(def: SettingDef, settings: TemplateSettings): unknown {
+  return (settings[def.section] as unknown as Record<string, unknown>)[def.field];
 }

@@ -3,10 +3,10 @@ import { createBlock, type BlockKind } from '../templates/blocks';
 import { TEMPLATES } from '../templates/documentTypes';
 import { defaultSettings } from '../templates/settings';
 import { BLOCK_FIELDS } from './blockFields';
-import { shownValue, type ControlSpec } from './controlSpec';
+import { shownValue, type ControlDef } from './controlDef';
 import { SETTINGS_GROUPS, resolvedControl, settingValue } from './settingsLayout';
 
-const WIDTH: ControlSpec = {
+const WIDTH: ControlDef = {
   kind: 'choice',
   field: 'width',
   label: 'Width',
@@ -16,7 +16,7 @@ const WIDTH: ControlSpec = {
   ],
   fallback: 'medium',
 };
-const HEIGHT: ControlSpec = {
+const HEIGHT: ControlDef = {
   kind: 'number',
   field: 'height_px',
   label: 'Height',
@@ -45,13 +45,13 @@ describe.each(TEMPLATES.map((template) => [template.key]))('the %s settings pane
   );
 
   it('shows every default value as it is stored', () => {
-    for (const spec of controls) {
-      const stored = settingValue(spec, settings);
+    for (const def of controls) {
+      const stored = settingValue(def, settings);
       expect({
-        field: spec.field,
-        shown: shownValue(resolvedControl(spec, settings), stored),
+        field: def.field,
+        shown: shownValue(resolvedControl(def, settings), stored),
       }).toEqual({
-        field: spec.field,
+        field: def.field,
         shown: stored,
       });
     }

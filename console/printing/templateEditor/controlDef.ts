@@ -16,7 +16,7 @@ interface Named {
   label: string;
 }
 
-export type ControlSpec = Named &
+export type ControlDef = Named &
   (
     | { kind: 'colour' }
     | { kind: 'text'; placeholder?: string }
@@ -29,7 +29,7 @@ export type ControlSpec = Named &
 export type ControlValue = string | number | boolean;
 
 /** The stored value as the control shows it: a value of the wrong type shows the fallback. */
-export function shownValue(control: ControlSpec, stored: unknown): ControlValue {
+export function shownValue(control: ControlDef, stored: unknown): ControlValue {
   switch (control.kind) {
     case 'colour':
     case 'text':
