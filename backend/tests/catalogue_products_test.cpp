@@ -10,6 +10,15 @@ namespace {
 
 class ProductsTest : public CatalogueTest {};
 
+// The titles of a product list answer, in the order given.
+std::vector<std::string> productTitles(const JsonAnswer& answer) {
+  std::vector<std::string> titles;
+  for (const auto& product : answer.body["products"]) {
+    titles.push_back(product["title"]);
+  }
+  return titles;
+}
+
 TEST_F(ProductsTest, RefusesBadProductsNamingTheFieldAndStoresNothing) {
   const std::string token = newStore("validation");
   struct Case {
@@ -169,11 +178,7 @@ TEST_F(ProductsTest, SearchFindsProductsByTitleSkuAndBarcodeIncludingVariants) {
   for (const auto& test : cases) {
     JsonAnswer answer = call("GET", "/products/me?" + test.query, nullptr, token);
     ASSERT_EQ(answer.status, 200) << test.query;
-    std::vector<std::string> titles;
-    for (const auto& product : answer.body["products"]) {
-      titles.push_back(product["title"]);
-    }
-    EXPECT_EQ(titles, test.titles) << test.query;
+    EXPECT_EQ(productTitles(answer), test.titles) << test.query;
     EXPECT_EQ(answer.body["total"], test.titles.size()) << test.query;
   }
 
@@ -204,11 +209,7 @@ TEST_F(ProductsTest, LowStockListsProductsAtOrUnderTheirOwnAlertLevel) {
   for (const auto& test : cases) {
     JsonAnswer answer = call("GET", "/products/me?" + test.query, nullptr, token);
     ASSERT_EQ(answer.status, 200) << test.query;
-    std::vector<std::string> titles;
-    for (const auto& product : answer.body["products"]) {
-      titles.push_back(product["title"]);
-    }
-    EXPECT_EQ(titles, test.titles) << test.query;
+    EXPECT_EQ(productTitles(answer), test.titles) << test.query;
   }
   // The home screen counts the same products (active ones only).
   JsonAnswer dashboard = call("GET", "/sellers/me/dashboard", nullptr, token);
