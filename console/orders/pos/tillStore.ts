@@ -7,17 +7,11 @@ import { create } from 'zustand';
 import type { Product, ProductVariant } from '../../catalogue/productRecord';
 import { addScannedUnit, lineFor, removeLine, upsertLine, type CartLine } from './cart';
 import { NO_DISCOUNT, type CartDiscount } from './cartTotals';
+import type { SaleCustomer } from './saleOrder';
+
+export type { SaleCustomer } from './saleOrder';
 
 export type TillTab = 'sell' | 'orders' | 'customers';
-
-/** The customer on this sale; no `_id` for a name typed for this sale only. */
-export interface SaleCustomer {
-  _id?: string;
-  name: string;
-  email: string;
-  phone: string;
-  kra_pin: string;
-}
 
 /** What the product dialog edits: a new add of a product, or an existing cart line. */
 export type ProductDialogTarget =
@@ -33,6 +27,11 @@ interface TillState {
   /** The payment sheet is open (it stops the scanner like any other dialog). */
   charging: boolean;
   customerPickerOpen: boolean;
+  /**
+   * A payment the sheet must not lose: a prompt waiting, a card payment pending or a
+   * completed sale on show. The kiosk's idle reset waits while it is set.
+   */
+  paymentInFlight: boolean;
 }
 
 const FRESH: TillState = {
@@ -44,6 +43,7 @@ const FRESH: TillState = {
   dialog: null,
   charging: false,
   customerPickerOpen: false,
+  paymentInFlight: false,
 };
 
 export const useTillStore = create<TillState>()(() => FRESH);
@@ -103,6 +103,28 @@ export function setCharging(charging: boolean): void {
   set({ charging });
 }
 
+export function setPaymentInFlight(inFlight: boolean): void {
+  set({ paymentInFlight: inFlight });
+}
+
+/**
+ * "New sale" after a completed payment, and the kiosk's idle reset: lines, customer,
+ * discount and note go, every sheet and dialog closes, and the Sell tab shows.
+ */
+export function startNewSale(): void {
+  set({
+    lines: [],
+    customer: null,
+    discount: NO_DISCOUNT,
+    note: '',
+    dialog: null,
+    charging: false,
+    customerPickerOpen: false,
+    paymentInFlight: false,
+    tab: 'sell',
+  });
+}
+
 export function setCustomerPickerOpen(open: boolean): void {
   set({ customerPickerOpen: open });
 }
@@ -115,6 +137,7 @@ export const useCartNote = () => useTillStore((state) => state.note);
 export const useProductDialog = () => useTillStore((state) => state.dialog);
 export const useCharging = () => useTillStore((state) => state.charging);
 export const useCustomerPickerOpen = () => useTillStore((state) => state.customerPickerOpen);
+export const usePaymentInFlight = () => useTillStore((state) => state.paymentInFlight);
 /** Whether a scan may be taken: Sell tab shown and no dialog open. */
 export const useScanningAllowed = () =>
   useTillStore(
