@@ -4,6 +4,11 @@
 // terminal.
 //
 //   node scripts/dev-sign-in.mjs --origin http://127.0.0.1:8787 --email demo.owner@kovrin.test --out FILE
+//     [--printer 127.0.0.1:9100]
+//
+// With --printer the session also names a network receipt printer (the printer
+// simulator), which the shell sets as the till's printer, printing each sale at once,
+// when this device has no printer profile yet.
 //
 // The password is KOVRIN_DEMO_PASSWORD, else the demo shop's default.
 import { writeFile } from 'node:fs/promises';
@@ -18,6 +23,7 @@ const { values } = parseArgs({
     origin: { type: 'string' },
     email: { type: 'string' },
     out: { type: 'string' },
+    printer: { type: 'string' },
   },
 });
 for (const name of ['origin', 'email', 'out']) {
@@ -27,6 +33,16 @@ for (const name of ['origin', 'email', 'out']) {
   }
 }
 const origin = values.origin.replace(/\/+$/, '');
+let printer = null;
+if (values.printer !== undefined) {
+  const match = /^([0-9A-Fa-f.:]+):(\d{1,5})$/.exec(values.printer);
+  const port = match === null ? 0 : Number(match[2]);
+  if (match === null || port < 1 || port > 65535) {
+    process.stderr.write(`dev-sign-in: --printer ${values.printer} is not IP:PORT\n`);
+    process.exit(2);
+  }
+  printer = { host: match[1], port };
+}
 const { email, out } = values;
 const password = process.env.KOVRIN_DEMO_PASSWORD || 'Kovrin-Demo-2026!';
 
@@ -91,7 +107,12 @@ try {
     const code = await mailedCode(since);
     await call('checking the code', 'POST', '/api/v1/auth/verify-login-code', { email, code });
   }
-  const session = { token: login.token, seller: login.seller, staff: login.staff ?? null };
+  const session = {
+    token: login.token,
+    seller: login.seller,
+    staff: login.staff ?? null,
+    ...(printer === null ? {} : { printer }),
+  };
   await writeFile(out, `${JSON.stringify(session)}\n`, { mode: 0o600 });
   process.stdout.write(`signed in as ${email} (${login.seller.store_name ?? login.seller._id})\n`);
 } catch (error) {

@@ -66,7 +66,7 @@ rm -f "$session_file"
 signed_in=0
 if [[ "${KOVRIN_DEV_SIGN_IN:-1}" != 0 ]]; then
   if (umask 077 && node scripts/dev-sign-in.mjs --origin "http://127.0.0.1:$BACKEND_PORT" \
-    --email "$DEV_SIGN_IN_EMAIL" --out "$session_file" | sed 's/^/[run] /'); then
+    --email "$DEV_SIGN_IN_EMAIL" --out "$session_file" --printer "127.0.0.1:$PRINTER_PORT" | sed 's/^/[run] /'); then
     signed_in=1
   else
     echo "[run] signing in as $DEV_SIGN_IN_EMAIL failed; sign in by hand (details above)" >&2

@@ -69,6 +69,17 @@ TEST(DevSession, RefusesFilesThatHoldNoSessionAndNamesTheField) {
       {R"({"token":"t1","seller":{}})", "\"seller\""},
       {R"({"token":"t1","seller":"s1"})", "\"seller\""},
       {R"({"token":"t1","seller":{"_id":"s1"},"staff":"s2"})", "\"staff\""},
+      {R"({"token":"t1","seller":{"_id":"s1"},"printer":{"host":"127.0.0.1","port":9100}})",
+       nullptr},
+      {R"({"token":"t1","seller":{"_id":"s1"},"printer":null})", nullptr},
+      // The address lands in a script: only an IP literal is taken, never text.
+      {R"({"token":"t1","seller":{"_id":"s1"},"printer":{"host":"x');alert(1);//","port":1}})",
+       "\"printer\""},
+      {R"({"token":"t1","seller":{"_id":"s1"},"printer":{"host":"127.0.0.1","port":0}})",
+       "\"printer\""},
+      {R"({"token":"t1","seller":{"_id":"s1"},"printer":{"host":"127.0.0.1","port":9100.5}})",
+       "\"printer\""},
+      {R"({"token":"t1","seller":{"_id":"s1"},"printer":"127.0.0.1:9100"})", "\"printer\""},
   };
   for (const Case& c : cases) {
     const DevSessionScript script = devSessionScript(QByteArray(c.json));
@@ -84,6 +95,11 @@ TEST(DevSession, RefusesFilesThatHoldNoSessionAndNamesTheField) {
     }
   }
   EXPECT_FALSE(readDevSessionScript(QStringLiteral("/nonexistent/session.json")).error.isEmpty());
+  const DevSessionScript withPrinter = devSessionScript(
+      R"({"token":"t1","seller":{"_id":"s1"},"printer":{"host":"127.0.0.1","port":9100}})");
+  EXPECT_TRUE(withPrinter.source.contains(
+      QStringLiteral("\"printer\":{\"host\":\"127.0.0.1\",\"port\":9100}")))
+      << withPrinter.source.toStdString();
 }
 
 TEST(ConsoleAssetPath, ServesFilesAndFallsBackToTheEntryPage) {

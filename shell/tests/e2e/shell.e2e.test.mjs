@@ -153,6 +153,8 @@ describe('a development session handed over with --dev-session', () => {
     shell.session.evaluate(
       `JSON.stringify([localStorage.getItem('auth_token'), JSON.parse(localStorage.getItem('seller_data') ?? 'null')?._id ?? null])`,
     );
+  const printer = (shell) =>
+    shell.session.evaluate(`localStorage.getItem('pos_printer_config')`).then((text) => JSON.parse(text ?? 'null'));
   const reload = async (shell) => {
     await shell.session.evaluate('window.__beforeReload = true; location.reload()');
     await shell.session.waitFor(`window.__beforeReload === undefined && document.readyState === 'complete'`);
@@ -176,10 +178,25 @@ describe('a development session handed over with --dev-session', () => {
   });
 
   test('is stored for a profile without a session, once, so that signing out sticks', async () => {
-    const file = sessionFile('owner.json', { token: 'dev-token-1', seller: { _id: 'seller-1', first_name: 'Wanjiku' } });
+    const file = sessionFile('owner.json', {
+      token: 'dev-token-1',
+      seller: { _id: 'seller-1', first_name: 'Wanjiku' },
+      printer: { host: '127.0.0.1', port: 9123 },
+    });
     const shell = await launchShell({ display: display.display, backendUrl, args: ['--dev-session', file] });
     try {
       assert.equal(await stored(shell), JSON.stringify(['dev-token-1', 'seller-1']));
+      // The development printer becomes the till's printer, printing every sale.
+      assert.deepEqual(
+        await printer(shell).then(({ enabled, transport, host, port, autoPrintOnSale }) => ({
+          enabled,
+          transport,
+          host,
+          port,
+          autoPrintOnSale,
+        })),
+        { enabled: true, transport: 'lan', host: '127.0.0.1', port: 9123, autoPrintOnSale: true },
+      );
       assert.doesNotMatch(shell.log(), /dev-token-1/, 'the token is not logged');
       await shell.session.evaluate(`localStorage.removeItem('auth_token')`);
       await reload(shell);
@@ -189,16 +206,21 @@ describe('a development session handed over with --dev-session', () => {
     }
   });
 
-  test('leaves a session the console holds already', async () => {
-    const file = sessionFile('other.json', { token: 'dev-token-2', seller: { _id: 'seller-3' } });
+  test('leaves a session and a printer the console holds already', async () => {
+    const file = sessionFile('other.json', {
+      token: 'dev-token-2',
+      seller: { _id: 'seller-3' },
+      printer: { host: '127.0.0.1', port: 9124 },
+    });
     const shell = await launchShell({ display: display.display, backendUrl, args: ['--dev-session', file] });
     try {
-      // As a new window would find it: a session of its own, and nothing offered yet.
+      // As a new window would find it: a session and a printer of its own, nothing offered yet.
       await shell.session.evaluate(
-        `localStorage.setItem('auth_token', 'kept-token'); localStorage.setItem('seller_data', '{"_id":"seller-2"}'); sessionStorage.clear()`,
+        `localStorage.setItem('auth_token', 'kept-token'); localStorage.setItem('seller_data', '{"_id":"seller-2"}'); localStorage.setItem('pos_printer_config', '{"host":"10.0.0.7"}'); sessionStorage.clear()`,
       );
       await reload(shell);
       assert.equal(await stored(shell), JSON.stringify(['kept-token', 'seller-2']));
+      assert.deepEqual(await printer(shell), { host: '10.0.0.7' });
     } finally {
       await shell.stop();
     }
