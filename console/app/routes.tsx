@@ -18,6 +18,7 @@ import { PrinterSettingsScreen } from '../printing/settings/PrinterSettingsScree
 import { ArchivedOrdersScreen } from '../orders/ArchivedOrdersScreen';
 import { OrderListScreen } from '../orders/OrderListScreen';
 import { PosScreen } from '../orders/pos/PosScreen';
+import { RequireTill } from '../orders/pos/RequireTill';
 import { OrderPrinterScreen } from '../printing/orderPrinter/OrderPrinterScreen';
 import { NewTemplateScreen } from '../printing/templateEditor/NewTemplateScreen';
 import { TemplateEditorScreen } from '../printing/templateEditor/TemplateEditorScreen';
@@ -221,7 +222,14 @@ export const routes: RouteObject[] = [
           // The theme customiser takes the whole window.
           alone('online-store/themes/:id/customize', 'Customize theme'),
           // The till is a full-window sheet over the console.
-          { path: 'pos', element: <PosScreen /> },
+          {
+            path: 'pos',
+            element: (
+              <RequireTill>
+                <PosScreen />
+              </RequireTill>
+            ),
+          },
         ],
       },
       { path: '*', element: <NotFoundScreen /> },

@@ -12,7 +12,10 @@ import {
 import { setForcedOffline } from '../storage/forcedOffline';
 import { useSyncStatus } from '../sync/useSyncStatus';
 import { Drawer, Switch } from '../../ui';
+import { POS_PATH } from './kioskState';
 import { MORE_PANEL_ENTRIES } from './narrowNavigation';
+import { canUseTill } from './permissions';
+import { usePermissionCheck } from './usePermissionCheck';
 import { offlineModeSubtitle } from './offlineSwitch';
 import { SETTINGS_PATH } from './sidebarNavigation';
 import './MorePanel.css';
@@ -36,6 +39,8 @@ export interface MorePanelProps {
 /** The "More" panel of the narrow frame: the rest of the console and the offline switch. */
 export function MorePanel({ open, onOpenChange, onChoose }: MorePanelProps) {
   const status = useSyncStatus();
+  const mayUseTill = canUseTill(usePermissionCheck());
+  const entries = MORE_PANEL_ENTRIES.filter((entry) => entry.to !== POS_PATH || mayUseTill);
   const choose = (to: string) => {
     onOpenChange(false);
     onChoose(to);
@@ -50,7 +55,7 @@ export function MorePanel({ open, onOpenChange, onChoose }: MorePanelProps) {
       className="more-panel"
     >
       <ul className="more-panel__list">
-        {MORE_PANEL_ENTRIES.map((entry) => {
+        {entries.map((entry) => {
           const Icon = ENTRY_ICONS[entry.to] ?? ChevronRight;
           return (
             <li key={entry.to}>

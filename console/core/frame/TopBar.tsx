@@ -4,6 +4,8 @@ import wordmarkUrl from '../../app/assets/kovrin-wordmark.svg';
 import { Button } from '../../ui';
 import { FrameUnsavedBar } from './FrameUnsavedBar';
 import { POS_PATH } from './kioskState';
+import { canUseTill } from './permissions';
+import { usePermissionCheck } from './usePermissionCheck';
 import { NotificationButton } from './NotificationButton';
 import { OfflineToggle } from './OfflineToggle';
 import { SearchLauncher } from './SearchLauncher';
@@ -15,6 +17,7 @@ import './TopBar.css';
 export function TopBar({ onOpenSearch }: { onOpenSearch: () => void }) {
   const navigate = useNavigate();
   const isDirty = useIsDirty();
+  const mayUseTill = canUseTill(usePermissionCheck());
   return (
     <header className="top-bar">
       <Link to="/" className="top-bar__brand" aria-label="Kovrin, home">
@@ -29,14 +32,16 @@ export function TopBar({ onOpenSearch }: { onOpenSearch: () => void }) {
       </div>
       <div className="top-bar__actions">
         <OfflineToggle />
-        <Button
-          variant="primary"
-          icon={<MonitorSmartphone />}
-          className="top-bar__pos"
-          onClick={() => void navigate(POS_PATH)}
-        >
-          Open point of sale
-        </Button>
+        {mayUseTill && (
+          <Button
+            variant="primary"
+            icon={<MonitorSmartphone />}
+            className="top-bar__pos"
+            onClick={() => void navigate(POS_PATH)}
+          >
+            Open point of sale
+          </Button>
+        )}
         <NotificationButton />
         <StoreMenu />
       </div>

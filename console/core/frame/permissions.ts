@@ -28,6 +28,11 @@ const TAB_PERMISSIONS: Readonly<Record<TabKey, readonly PermissionKey[]>> = {
   customers: ['view_customers', 'manage_customers'],
 };
 
+/** The till rings up sales and records orders, so it asks for `manage_orders`. */
+export function canUseTill(hasPermission: HasPermission): boolean {
+  return hasPermission('manage_orders');
+}
+
 export function isTabAllowed(tab: TabKey, hasPermission: HasPermission): boolean {
   const keys = TAB_PERMISSIONS[tab];
   return keys.length === 0 || keys.some((key) => hasPermission(key));

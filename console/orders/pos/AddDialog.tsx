@@ -1,6 +1,7 @@
 import { Minus, Plus, Trash2 } from 'lucide-react';
 import { useState } from 'react';
-import { Button, Dialog, IconButton, NumberField } from '../../ui';
+import { Button, Chip, cx, Dialog, IconButton, NumberField } from '../../ui';
+import type { Product, ProductVariant } from '../../catalogue/productRecord';
 import { toCents } from '../../core/money';
 import { clampQuantity, lineFor, MAX_QUANTITY, MIN_QUANTITY } from './cart';
 import { fmtMoney } from './fmtMoney';
@@ -8,6 +9,7 @@ import {
   chosenLines,
   dialogVariants,
   isOutOfStock,
+  linesToAdd,
   quantityLabel,
   variantAddLabel,
 } from './productDialog';
@@ -18,12 +20,121 @@ import {
   useProductDialog,
   type ProductDialogTarget,
 } from './tillStore';
+import {
+  chooseValue,
+  chosenCell,
+  noChoice,
+  unavailableValues,
+  variantMatrix,
+  type AxisChoice,
+  type VariantMatrix,
+} from './variantMatrix';
+import './AddDialog.css';
+
+/** A variant with its price, tapped to choose one more; a stepper once chosen. */
+function VariantRow({
+  product,
+  variant,
+  quantity,
+  onChange,
+}: {
+  product: Product;
+  variant: ProductVariant;
+  quantity: number;
+  onChange: (by: number) => void;
+}) {
+  const out = isOutOfStock(product, variant);
+  const price = fmtMoney(toCents(lineFor(product, variant).price));
+  return (
+    <li className={cx('pos-variant', quantity > 0 && 'pos-variant--chosen')}>
+      <button
+        type="button"
+        className="pos-variant__pick"
+        disabled={out || variant.id === null}
+        onClick={() => {
+          onChange(1);
+        }}
+      >
+        <span className="pos-variant__name">{variant.name}</span>
+        <span className="pos-variant__price">{out ? 'Out of stock' : price}</span>
+      </button>
+      {quantity > 0 && (
+        <span className="pos-stepper">
+          <IconButton
+            size="till"
+            aria-label={`One less ${variant.name}`}
+            icon={<Minus />}
+            onClick={() => {
+              onChange(-1);
+            }}
+          />
+          <span className="pos-stepper__value" aria-live="polite">
+            {quantity}
+          </span>
+          <IconButton
+            size="till"
+            aria-label={`One more ${variant.name}`}
+            icon={<Plus />}
+            onClick={() => {
+              onChange(1);
+            }}
+          />
+        </span>
+      )}
+    </li>
+  );
+}
+
+/** The option grid: one row of value chips per axis. */
+function OptionAxes({
+  matrix,
+  choice,
+  onChoose,
+}: {
+  matrix: VariantMatrix;
+  choice: AxisChoice;
+  onChoose: (axis: number, value: string) => void;
+}) {
+  return (
+    <div className="pos-axes">
+      {matrix.axes.map((axis, index) => {
+        const unavailable = unavailableValues(matrix, index);
+        return (
+          <div key={axis.name} className="pos-axis" role="group" aria-label={axis.name}>
+            <p className="pos-dialog__caps">{axis.name.toUpperCase()}</p>
+            <div className="pos-axis__values">
+              {axis.values.map((value) => (
+                <Chip
+                  key={value}
+                  className={cx(unavailable.has(value) && 'pos-axis__value--unavailable')}
+                  selected={choice[index] === value}
+                  disabled={unavailable.has(value)}
+                  onSelectedChange={() => {
+                    onChoose(index, value);
+                  }}
+                >
+                  {value}
+                </Chip>
+              ))}
+            </div>
+          </div>
+        );
+      })}
+    </div>
+  );
+}
 
 function VariantChooser({ target }: { target: Extract<ProductDialogTarget, { kind: 'add' }> }) {
   const { product } = target;
+  const variants = dialogVariants(product);
+  const matrix = variantMatrix(variants, (variant) => isOutOfStock(product, variant));
+  const [choice, setChoice] = useState<AxisChoice>(() => (matrix === null ? [] : noChoice(matrix)));
   const [chosen, setChosen] = useState<ReadonlyMap<string, number>>(new Map());
-  const lines = chosenLines(product, chosen);
-  const change = (id: string, by: number) => {
+  const onGrid = matrix === null ? null : (chosenCell(matrix, choice)?.variant ?? null);
+  const selected = chosenLines(product, chosen);
+  const lines = linesToAdd(product, chosen, onGrid);
+  const change = (id: string | null, by: number) => {
+    if (id === null) return;
     setChosen((current) => {
       const next = new Map(current);
       const quantity = (current.get(id) ?? 0) + by;
@@ -32,7 +143,17 @@ function VariantChooser({ target }: { target: Extract<ProductDialogTarget, { kin
       return next;
     });
   };
-  const selectedCount = lines.length;
+  const row = (variant: ProductVariant) => (
+    <VariantRow
+      key={variant.id ?? variant.name}
+      product={product}
+      variant={variant}
+      quantity={variant.id === null ? 0 : (chosen.get(variant.id) ?? 0)}
+      onChange={(by) => {
+        change(variant.id, by);
+      }}
+    />
+  );
   return (
     <Dialog
       open
@@ -55,53 +176,41 @@ function VariantChooser({ target }: { target: Extract<ProductDialogTarget, { kin
         </Button>
       }
     >
-      {selectedCount > 0 && <p className="pos-dialog__caps">SELECTED · {selectedCount}</p>}
-      <ul className="pos-variants" aria-label="Variants">
-        {dialogVariants(product).map((variant) => {
-          const id = variant.id ?? '';
-          const quantity = chosen.get(id) ?? 0;
-          const out = isOutOfStock(product, variant);
-          const price = fmtMoney(toCents(lineFor(product, variant).price));
-          return (
-            <li key={id} className={`pos-variant${quantity > 0 ? ' pos-variant--chosen' : ''}`}>
-              <button
-                type="button"
-                className="pos-variant__pick"
-                disabled={out || id === ''}
-                onClick={() => {
-                  change(id, 1);
-                }}
-              >
-                <span className="pos-variant__name">{variant.name}</span>
-                <span className="pos-variant__price">{out ? 'Out of stock' : price}</span>
-              </button>
-              {quantity > 0 && (
-                <span className="pos-stepper">
-                  <IconButton
-                    size="till"
-                    aria-label={`One less ${variant.name}`}
-                    icon={<Minus />}
-                    onClick={() => {
-                      change(id, -1);
-                    }}
-                  />
-                  <span className="pos-stepper__value" aria-live="polite">
-                    {quantity}
-                  </span>
-                  <IconButton
-                    size="till"
-                    aria-label={`One more ${variant.name}`}
-                    icon={<Plus />}
-                    onClick={() => {
-                      change(id, 1);
-                    }}
-                  />
-                </span>
-              )}
-            </li>
-          );
-        })}
-      </ul>
+      {matrix === null ? (
+        <>
+          {selected.length > 0 && <p className="pos-dialog__caps">SELECTED · {selected.length}</p>}
+          <ul className="pos-variants" aria-label="Variants">
+            {variants.map(row)}
+          </ul>
+        </>
+      ) : (
+        <>
+          <OptionAxes
+            matrix={matrix}
+            choice={choice}
+            onChoose={(axis, value) => {
+              const picked = chooseValue(matrix, choice, axis, value);
+              if (picked !== null) setChoice(picked.choice);
+            }}
+          />
+          {/* Once chosen, the combination's stepper sits in the selected list below. */}
+          {onGrid !== null && !(onGrid.id !== null && chosen.has(onGrid.id)) && (
+            <ul className="pos-variants" aria-label="Chosen option">
+              {row(onGrid)}
+            </ul>
+          )}
+          {selected.length > 0 && (
+            <>
+              <p className="pos-dialog__caps pos-axes__selected">SELECTED · {selected.length}</p>
+              <ul className="pos-variants" aria-label="Selected variants">
+                {variants
+                  .filter((variant) => variant.id !== null && chosen.has(variant.id))
+                  .map(row)}
+              </ul>
+            </>
+          )}
+        </>
+      )}
     </Dialog>
   );
 }

@@ -1,22 +1,29 @@
 import { Banknote, CreditCard, ReceiptText, RefreshCw, Smartphone } from 'lucide-react';
 import { useDeferredValue, useMemo, useState } from 'react';
-import { Badge, Button, Chip, EmptyState, IconButton, List, SearchField } from '../../ui';
+import { Badge, Button, Chip, EmptyState, IconButton, SearchField } from '../../ui';
 import { toCents } from '../../core/money';
 import { refreshNow } from '../../core/sync/engine';
 import { useSyncedTable } from '../../core/tables/useSyncedTable';
-import { customerName, NO_VALUE, unitCount } from '../orderDisplay';
+import { customerName, NO_VALUE, unitCountText } from '../orderDisplay';
 import { parseOrders, type Order } from '../orderRecord';
 import { fmtMoney } from './fmtMoney';
 import {
   isUnsynced,
+  olderCount,
   recentSales,
   RECENT_SALES_PAGE,
   SALE_FILTER_LABELS,
   SALE_FILTERS,
+  saleCountText,
+  saleNumber,
+  salesByDay,
   saleTime,
   todaySummary,
   type SaleFilter,
 } from './recentSales';
+import { SaleDetail } from './SaleDetail';
+import { useWideTill } from './useWideTill';
+import './RecentSales.css';
 
 const readOrders = (rows: readonly unknown[]) => parseOrders(rows).orders;
 
@@ -43,20 +50,19 @@ function MethodIcon({ order }: { order: Order }) {
   }
 }
 
-function SaleRow({ order }: { order: Order }) {
-  const number = order.order_number !== '' ? order.order_number : order._id.slice(-6).toUpperCase();
+function SaleRow({ order, onOpen }: { order: Order; onOpen: () => void }) {
   return (
-    <span className="pos-sale">
+    <button type="button" className="pos-sale pos-sale--row" onClick={onOpen}>
       <span className="pos-sale__icon">
         <MethodIcon order={order} />
       </span>
       <span className="pos-sale__body">
         <span className="pos-sale__number">
-          {number}
+          {saleNumber(order)}
           {isUnsynced(order) && <Badge tone="warning">Syncing</Badge>}
         </span>
         <span className="pos-sale__detail">
-          {timeText(order)} · {unitCount(order)} items · {saleCustomerName(order)}
+          {timeText(order)} · {unitCountText(order)} · {saleCustomerName(order)}
         </span>
       </span>
       <span className="pos-sale__end">
@@ -65,16 +71,18 @@ function SaleRow({ order }: { order: Order }) {
           {order.etims_sync_status === 'synced' ? 'eTIMS ✓' : 'eTIMS pending'}
         </span>
       </span>
-    </span>
+    </button>
   );
 }
 
-/** The Orders tab: the recent sales from the local orders table. */
+/** The Orders tab: the recent sales from the local orders table, by day. */
 export function RecentSales() {
   const orders = useSyncedTable('orders', readOrders);
+  const wide = useWideTill();
   const [filter, setFilter] = useState<SaleFilter>('all');
   const [search, setSearch] = useState('');
   const [shownCount, setShownCount] = useState(RECENT_SALES_PAGE);
+  const [openId, setOpenId] = useState<string | null>(null);
   const deferred = useDeferredValue(search);
   const now = useMemo(() => new Date(), []);
   const matching = useMemo(
@@ -83,8 +91,13 @@ export function RecentSales() {
   );
   const summary = useMemo(() => todaySummary(orders, now), [orders, now]);
   const unsynced = useMemo(() => orders.filter(isUnsynced).length, [orders]);
-  const shown = matching.slice(0, shownCount);
-  const older = Math.min(RECENT_SALES_PAGE, matching.length - shown.length);
+  const days = useMemo(
+    () => salesByDay(matching.slice(0, shownCount), now),
+    [matching, shownCount, now],
+  );
+  const older = olderCount(matching.length, shownCount);
+  // Looked up in the live table, so the sheet follows the sale as it syncs.
+  const opened = openId === null ? null : (orders.find((order) => order._id === openId) ?? null);
 
   const emptyTitle =
     search.trim() !== ''
@@ -94,7 +107,7 @@ export function RecentSales() {
         : 'No sales yet';
 
   return (
-    <div className="pos-tab-page">
+    <div className="pos-tab-page pos-orders">
       <dl className="pos-summary">
         <div className="pos-summary__figure">
           <dt>Sales today</dt>
@@ -115,7 +128,10 @@ export function RecentSales() {
           label="Search order # or customer"
           size="till"
           value={search}
-          onChange={setSearch}
+          onChange={(value) => {
+            setSearch(value);
+            setShownCount(RECENT_SALES_PAGE);
+          }}
         />
         <IconButton
           size="till"
@@ -140,25 +156,51 @@ export function RecentSales() {
           </Chip>
         ))}
       </div>
-      <List
-        className="pos-sales"
-        label="Recent sales"
-        items={shown}
-        getKey={(order) => order._id}
-        itemHeight={72}
-        empty={<EmptyState size="compact" icon={<ReceiptText />} title={emptyTitle} />}
-        renderItem={(order) => <SaleRow order={order} />}
-      />
-      {older > 0 && (
-        <Button
-          size="lg"
-          onClick={() => {
-            setShownCount((count) => count + RECENT_SALES_PAGE);
-          }}
-        >
-          {`Load ${older} older`}
-        </Button>
+      {days.length === 0 ? (
+        <EmptyState size="compact" icon={<ReceiptText />} title={emptyTitle} />
+      ) : (
+        <div className="pos-days" role="region" aria-label="Recent sales">
+          {days.map((day) => (
+            <section key={day.key} className="pos-day" aria-label={day.heading}>
+              <h2 className="pos-day__heading">
+                <span>{day.heading}</span>
+                <span className="pos-day__count">{saleCountText(day.orders.length)}</span>
+              </h2>
+              <ul className="pos-day__sales">
+                {day.orders.map((order) => (
+                  <li key={order._id}>
+                    <SaleRow
+                      order={order}
+                      onOpen={() => {
+                        setOpenId(order._id);
+                      }}
+                    />
+                  </li>
+                ))}
+              </ul>
+            </section>
+          ))}
+          {older > 0 && (
+            <Button
+              size="lg"
+              className="pos-days__more"
+              onClick={() => {
+                setShownCount((count) => count + RECENT_SALES_PAGE);
+              }}
+            >
+              {`Load ${older} older`}
+            </Button>
+          )}
+        </div>
       )}
+      <SaleDetail
+        order={opened}
+        wide={wide}
+        now={now}
+        onClose={() => {
+          setOpenId(null);
+        }}
+      />
     </div>
   );
 }

@@ -28,6 +28,20 @@ export function chosenLines(product: Product, chosen: ReadonlyMap<string, number
     .map((variant) => lineFor(product, variant, chosen.get(variant.id ?? '') ?? 0));
 }
 
+/**
+ * What confirming a new add puts in the cart: the chosen variants with their quantities,
+ * or, with none chosen, one unit of the complete in-stock combination on the grid.
+ */
+export function linesToAdd(
+  product: Product,
+  chosen: ReadonlyMap<string, number>,
+  onGrid: ProductVariant | null,
+): CartLine[] {
+  const lines = chosenLines(product, chosen);
+  if (lines.length > 0 || onGrid === null || isOutOfStock(product, onGrid)) return lines;
+  return [lineFor(product, onGrid, 1)];
+}
+
 const SEPARATOR = '  ·  ';
 
 /** The confirm button of a new add with variants. */

@@ -98,3 +98,74 @@ export function todaySummary(orders: readonly Order[], now: Date): TodaySummary 
   }
   return { count, revenueCents, averageCents: count === 0 ? 0 : Math.round(revenueCents / count) };
 }
+
+/** The order number, else the last six characters of its `_id` in capitals. */
+export function saleNumber(order: Order): string {
+  return order.order_number !== '' ? order.order_number : order._id.slice(-6).toUpperCase();
+}
+
+export const saleCountText = (count: number) => (count === 1 ? '1 sale' : `${count} sales`);
+
+const WEEKDAY_DAY_MONTH = new Intl.DateTimeFormat('en-KE', {
+  weekday: 'long',
+  day: 'numeric',
+  month: 'long',
+});
+const WEEKDAY_DAY_MONTH_YEAR = new Intl.DateTimeFormat('en-KE', {
+  weekday: 'long',
+  day: 'numeric',
+  month: 'long',
+  year: 'numeric',
+});
+
+/** Whole local calendar days from `date` to `now` (0 today, 1 yesterday). */
+function daysBefore(date: Date, now: Date): number {
+  const day = new Date(date.getFullYear(), date.getMonth(), date.getDate());
+  const today = new Date(now.getFullYear(), now.getMonth(), now.getDate());
+  // Rounded: a day across a daylight-saving change is not 24 hours long.
+  return Math.round((today.getTime() - day.getTime()) / 86_400_000);
+}
+
+/** "Today", "Yesterday", or the en-KE weekday, day and month (with the year when not this one). */
+export function dayHeading(date: Date, now: Date): string {
+  const days = daysBefore(date, now);
+  if (days === 0) return 'Today';
+  if (days === 1) return 'Yesterday';
+  return date.getFullYear() === now.getFullYear()
+    ? WEEKDAY_DAY_MONTH.format(date)
+    : WEEKDAY_DAY_MONTH_YEAR.format(date);
+}
+
+export interface SaleDay {
+  key: string;
+  heading: string;
+  orders: Order[];
+}
+
+/**
+ * Sales (already newest first) grouped by the local day they happened; a sale without a
+ * readable time goes under "Undated" at the end.
+ */
+export function salesByDay(orders: readonly Order[], now: Date): SaleDay[] {
+  const days = new Map<string, SaleDay>();
+  for (const order of orders) {
+    const date = new Date(saleTime(order));
+    const dated = !Number.isNaN(date.getTime());
+    const key = dated ? localDay(date.toISOString()) : 'undated';
+    let day = days.get(key);
+    if (day === undefined) {
+      day = { key, heading: dated ? dayHeading(date, now) : 'Undated', orders: [] };
+      days.set(key, day);
+    }
+    day.orders.push(order);
+  }
+  const list = [...days.values()];
+  const undated = list.findIndex((day) => day.key === 'undated');
+  if (undated !== -1) list.push(...list.splice(undated, 1));
+  return list;
+}
+
+/** How many more "Load <n> older" would show: up to one more page. */
+export function olderCount(matching: number, shown: number): number {
+  return Math.max(0, Math.min(RECENT_SALES_PAGE, matching - shown));
+}
