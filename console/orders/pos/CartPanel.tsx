@@ -21,6 +21,9 @@ import {
   useSaleCustomer,
 } from './tillStore';
 import type { Product } from '../../catalogue/productRecord';
+import { useKioskActive } from '../../core/frame/kioskState';
+import { useSyncStatus } from '../../core/sync/useSyncStatus';
+import { PromoCode } from './promo/PromoCode';
 
 function discountRowLabel(discount: ReturnType<typeof useCartDiscount>): string {
   if (discount.mode === 'percent') return `Discount · ${discount.value}%`;
@@ -78,6 +81,10 @@ export function CartPanel({ products }: { products: ReadonlyMap<string, Product>
   const customer = useSaleCustomer();
   const seller = useSeller();
   const totals = cartTotals(lines, discount);
+  // A kiosk customer sees no staff controls; promo codes need the backend to price them.
+  const kiosk = useKioskActive();
+  const { online, forcedOffline } = useSyncStatus();
+  const promoOffered = kiosk && online && !forcedOffline;
   const preview = feePreview(
     totals.totalCents,
     passesFeesToBuyer(seller === null ? null : { pass_fees_to_buyer: seller.pass_fees_to_buyer }),
@@ -87,7 +94,8 @@ export function CartPanel({ products }: { products: ReadonlyMap<string, Product>
     <section className="pos-cart" aria-label="Cart">
       <header className="pos-cart__header">
         <h2 className="pos-cart__title">
-          Cart{totals.itemCount > 0 ? ` · ${totals.itemCount}` : ''}
+          {kiosk ? 'My Order' : 'Cart'}
+          {totals.itemCount > 0 ? ` · ${totals.itemCount}` : ''}
         </h2>
         <Button variant="ghost" size="lg" onClick={clearCart} disabled={lines.length === 0}>
           Clear
@@ -128,39 +136,46 @@ export function CartPanel({ products }: { products: ReadonlyMap<string, Product>
           </ul>
         )}
 
-        <div className="pos-cart__customer">
-          <button
-            type="button"
-            className="pos-cart__customer-pick"
-            onClick={() => {
-              setCustomerPickerOpen(true);
-            }}
-          >
-            <UserRound aria-hidden="true" />
-            <span>{customer?.name ?? 'Walk-in customer'}</span>
-          </button>
-          {customer !== null && (
-            <IconButton
-              size="lg"
-              aria-label="Remove customer"
-              icon={<X />}
+        {!kiosk && (
+          <div className="pos-cart__customer">
+            <button
+              type="button"
+              className="pos-cart__customer-pick"
               onClick={() => {
-                attachCustomer(null);
+                setCustomerPickerOpen(true);
+              }}
+            >
+              <UserRound aria-hidden="true" />
+              <span>{customer?.name ?? 'Walk-in customer'}</span>
+            </button>
+            {customer !== null && (
+              <IconButton
+                size="lg"
+                aria-label="Remove customer"
+                icon={<X />}
+                onClick={() => {
+                  attachCustomer(null);
+                }}
+              />
+            )}
+          </div>
+        )}
+
+        {!kiosk && (
+          <>
+            <DiscountField />
+            <TextField
+              label="NOTE"
+              size="till"
+              placeholder="Optional"
+              value={note}
+              onChange={(event) => {
+                setNote(event.target.value);
               }}
             />
-          )}
-        </div>
-
-        <DiscountField />
-        <TextField
-          label="NOTE"
-          size="till"
-          placeholder="Optional"
-          value={note}
-          onChange={(event) => {
-            setNote(event.target.value);
-          }}
-        />
+          </>
+        )}
+        {promoOffered && <PromoCode />}
       </div>
 
       <footer className="pos-cart__footer">
@@ -181,7 +196,7 @@ export function CartPanel({ products }: { products: ReadonlyMap<string, Product>
             <dt>Total</dt>
             <dd>{fmtMoney(totals.totalCents)}</dd>
           </div>
-          {preview.shown && (
+          {preview.shown && !kiosk && (
             <div className="pos-totals__preview">
               <div className="pos-totals__row">
                 <dt>Cash</dt>
@@ -208,7 +223,7 @@ export function CartPanel({ products }: { products: ReadonlyMap<string, Product>
             setCharging(true);
           }}
         >
-          {totals.totalCents > 0 ? `CHARGE  ${fmtMoney(totals.totalCents)}` : 'CHARGE'}
+          {`${kiosk ? 'PAY' : 'CHARGE'}${totals.totalCents > 0 ? `  ${fmtMoney(totals.totalCents)}` : ''}`}
         </Button>
       </footer>
     </section>
