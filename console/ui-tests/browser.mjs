@@ -22,10 +22,11 @@ export function galleryUrl() {
   return url;
 }
 
-export function launchChromium() {
+/** Debian's Chromium, headless; `args` are added to the usual switches. */
+export function launchChromium({ args = [] } = {}) {
   return chromium.launch({
     executablePath: process.env.KOVRIN_CHROMIUM ?? '/usr/bin/chromium',
-    args: CHROMIUM_ARGS,
+    args: [...CHROMIUM_ARGS, ...args],
   });
 }
 

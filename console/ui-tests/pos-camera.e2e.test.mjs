@@ -1,0 +1,300 @@
+// Camera scanning at the till, in Chromium against a real kovrin-backend seeded with the
+// demo shop. Chromium's fake camera plays a YUV4MPEG2 file made here: the EAN-13 of a demo
+// product drawn from the reader package's own writer, or a blank picture. The real reader
+// decodes the picture and the product lands in the cart with its price; closing the
+// dialog turns the camera off; a blocked camera says so and offers "Try again". No
+// request leaves loopback, the reader's .wasm included.
+/* global localStorage, navigator, window -- page.evaluate callbacks run in the browser */
+import assert from 'node:assert/strict';
+import { Buffer } from 'node:buffer';
+import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { URL } from 'node:url';
+import { prepareZXingModule, writeBarcode } from 'zxing-wasm/writer';
+import { consoleUrl, launchChromium } from './browser.mjs';
+import {
+  DEMO_OWNER,
+  DESKTOP,
+  closeAll,
+  openSignedIn,
+  readSyncKey,
+  requestJson,
+  shootPair,
+  startLiveBackend,
+  until,
+} from './live-backend.mjs';
+
+const FRAME = { width: 640, height: 480 };
+/** Pixels per module: big enough for the reader at the fake camera's 640 x 480. */
+const MODULE_PX = 4;
+const QUIET_MODULES = 12;
+const BAR_HEIGHT_PX = 240;
+
+/** The till's money text: "Ksh", a blank, en-KE digits, two decimals only with cents. */
+function tillMoney(shillings) {
+  const cents = Math.round(shillings * 100) % 100 !== 0;
+  const format = new Intl.NumberFormat('en-KE', {
+    minimumFractionDigits: cents ? 2 : 0,
+    maximumFractionDigits: cents ? 2 : 0,
+  });
+  return `Ksh ${format.format(shillings)}`;
+}
+
+const SELLABLE = (product) => !['draft', 'archived', 'suspended'].includes(product.status ?? '');
+const activeVariants = (product) =>
+  (product.variants ?? []).filter((variant) => variant.is_active !== false);
+
+/** The code's bars as rows of 0 (black) and 255 (white), one byte per module. */
+async function ean13Symbol(code) {
+  const wasm = await readFile(
+    new URL('../node_modules/zxing-wasm/dist/writer/zxing_writer.wasm', import.meta.url),
+  );
+  prepareZXingModule({
+    overrides: {
+      wasmBinary: wasm.buffer.slice(wasm.byteOffset, wasm.byteOffset + wasm.byteLength),
+    },
+  });
+  const written = await writeBarcode(code, { format: 'EAN13', addQuietZones: false });
+  assert.equal(written.error, '', `the writer drew ${code}`);
+  return written.symbol;
+}
+
+/**
+ * A YUV4MPEG2 file (4:2:0, I420 planes) of `frames` identical frames: white, with the
+ * symbol (if any) in the middle, its single row of modules stretched to the bar height.
+ */
+function y4mOf(symbol, frames = 3) {
+  const { width, height } = FRAME;
+  const luma = Buffer.alloc(width * height, 235);
+  if (symbol !== null) {
+    const barsWidth = symbol.width * MODULE_PX;
+    assert.ok(barsWidth + 2 * QUIET_MODULES * MODULE_PX <= width, 'the code fits the frame');
+    const left = Math.floor((width - barsWidth) / 2);
+    const top = Math.floor((height - BAR_HEIGHT_PX) / 2);
+    for (let y = 0; y < BAR_HEIGHT_PX; y += 1) {
+      for (let x = 0; x < barsWidth; x += 1) {
+        if (symbol.data[Math.floor(x / MODULE_PX)] === 0) luma[(top + y) * width + left + x] = 16;
+      }
+    }
+  }
+  const chroma = Buffer.alloc((width / 2) * (height / 2), 128);
+  const header = Buffer.from(`YUV4MPEG2 W${width} H${height} F10:1 Ip A1:1 C420jpeg\n`);
+  const frame = Buffer.concat([Buffer.from('FRAME\n'), luma, chroma, chroma]);
+  return Buffer.concat([header, ...Array.from({ length: frames }, () => frame)]);
+}
+
+/** Keeps every stream the page's camera requests hand out, to check their tracks later. */
+function recordCameraStreams() {
+  const streams = [];
+  window.cameraStreamsForTest = streams;
+  const original = navigator.mediaDevices.getUserMedia.bind(navigator.mediaDevices);
+  navigator.mediaDevices.getUserMedia = async (constraints) => {
+    const stream = await original(constraints);
+    streams.push(stream);
+    return stream;
+  };
+}
+
+const trackStates = (page) =>
+  page.evaluate(() =>
+    (window.cameraStreamsForTest ?? []).flatMap((stream) =>
+      stream.getTracks().map((track) => track.readyState),
+    ),
+  );
+
+describe('camera scanning at the till, in Chromium', () => {
+  let backend;
+  let session;
+  let folder;
+  let product;
+  const started = [];
+
+  /**
+   * Chromium with a fake camera playing `video`; a till page on it, signed in, with the
+   * camera allowed (or not), every request URL kept, and the camera streams recorded.
+   */
+  async function openTill(video, { allowCamera }) {
+    const browser = await launchChromium({
+      args: ['--use-fake-device-for-media-stream', `--use-file-for-fake-video-capture=${video}`],
+    });
+    started.push(browser);
+    const opened = await openSignedIn(browser, backend, session, { path: '/pos', ...DESKTOP });
+    started.push(opened.context);
+    const requests = [];
+    opened.page.on('request', (request) => requests.push(request.url()));
+    if (allowCamera) {
+      await opened.context.grantPermissions(['camera'], { origin: new URL(consoleUrl()).origin });
+    }
+    await opened.context.addInitScript(recordCameraStreams);
+    await opened.page.reload();
+    await until(
+      'the first pull',
+      async () => (await readSyncKey(opened.page, 'meta'))?.lastPulledAt,
+    );
+    await opened.page
+      .getByRole('list', { name: 'Products' })
+      .getByRole('listitem')
+      .first()
+      .waitFor();
+    return { ...opened, requests };
+  }
+
+  const offLoopback = (requests) =>
+    requests.filter((url) => !['127.0.0.1', 'localhost'].includes(new URL(url).hostname));
+
+  before(async () => {
+    backend = await startLiveBackend({ demo: true });
+    session = await backend.signIn(DEMO_OWNER);
+    const answer = await requestJson(`${backend.apiBase}/products/me?limit=500`, {
+      token: session.token,
+    });
+    assert.equal(answer.status, 200, JSON.stringify(answer.body));
+    const products = Array.isArray(answer.body) ? answer.body : answer.body.products;
+    product = products.find(
+      (entry) =>
+        SELLABLE(entry) &&
+        typeof entry.barcode === 'string' &&
+        /^\d{13}$/.test(entry.barcode) &&
+        activeVariants(entry).length === 0 &&
+        typeof entry.price === 'number',
+    );
+    assert.ok(product, 'the demo shop has a product with an EAN-13 and no variants');
+    folder = await mkdtemp(join(tmpdir(), 'kovrin-camera-'));
+    await writeFile(join(folder, 'code.y4m'), y4mOf(await ean13Symbol(product.barcode)));
+    await writeFile(join(folder, 'blank.y4m'), y4mOf(null));
+  });
+
+  after(async () => {
+    for (const thing of started.reverse()) await thing.close();
+    await closeAll(backend);
+    if (folder !== undefined) await rm(folder, { recursive: true, force: true });
+  });
+
+  it('puts the product held up to the camera in the cart with its price', async () => {
+    const { page, errors, requests } = await openTill(join(folder, 'code.y4m'), {
+      allowCamera: true,
+    });
+    const dialog = page.getByRole('dialog', { name: 'Scan barcode' });
+    const lines = page.getByRole('list', { name: 'Cart lines' }).getByRole('listitem');
+
+    await page.getByRole('button', { name: 'Scan barcode' }).click();
+    await dialog.waitFor();
+    await until('the scanned line', async () => (await lines.count()) === 1, 30_000);
+    assert.match(
+      await lines.first().innerText(),
+      new RegExp(`${product.title}[\\s\\S]*${tillMoney(product.price)} × 1`),
+    );
+    await dialog.waitFor({ state: 'detached' });
+
+    const tracks = await trackStates(page);
+    assert.ok(tracks.length > 0, 'the camera was opened');
+    assert.deepEqual(
+      tracks.filter((state) => state !== 'ended'),
+      [],
+      'every camera track stopped',
+    );
+    const wasm = requests.filter((url) => url.endsWith('.wasm'));
+    assert.equal(wasm.length, 1, `one .wasm fetched: ${JSON.stringify(wasm)}`);
+    assert.equal(new URL(wasm[0]).origin, new URL(consoleUrl()).origin, 'from the console');
+    assert.deepEqual(offLoopback(requests), [], 'no request left loopback');
+
+    // A self-checkout kiosk offers no camera scanning.
+    await page.evaluate(() => {
+      localStorage.setItem('kiosk_active', '1');
+      localStorage.setItem('kiosk_exit_pin', '1234');
+    });
+    await page.reload();
+    await page.getByRole('list', { name: 'Products' }).getByRole('listitem').first().waitFor();
+    assert.equal(await page.getByRole('button', { name: 'Scan barcode' }).count(), 0);
+    assert.deepEqual(errors, [], 'the page threw');
+  });
+
+  it('keeps the scanner off while open, and turns the camera off when closed', async () => {
+    const { page, errors, requests } = await openTill(join(folder, 'blank.y4m'), {
+      allowCamera: true,
+    });
+    const dialog = page.getByRole('dialog', { name: 'Scan barcode' });
+    const lines = page.getByRole('list', { name: 'Cart lines' }).getByRole('listitem');
+
+    await page.getByRole('button', { name: 'Scan barcode' }).click();
+    await dialog.getByText('Hold the barcode up to the camera').waitFor();
+    // A wedge scan while the dialog is open adds nothing. It ends in Tab (a scanner may end
+    // with either): Enter would press the focused Close button.
+    await page.keyboard.type(product.barcode, { delay: 5 });
+    await page.keyboard.press('Tab');
+    await shootPair(page, 'pos-camera-scanning', async () => {
+      await dialog.getByText('Hold the barcode up to the camera').waitFor();
+    });
+    assert.equal(await lines.count(), 0, 'the wedge scanner waited');
+    assert.ok((await trackStates(page)).includes('live'), 'the camera is on while open');
+
+    await dialog.getByRole('button', { name: 'Close' }).click();
+    await dialog.waitFor({ state: 'detached' });
+    const tracks = await trackStates(page);
+    assert.deepEqual(
+      tracks.filter((state) => state !== 'ended'),
+      [],
+      'every camera track stopped',
+    );
+
+    // The wedge scanner is back once the dialog has closed.
+    await page.keyboard.type(product.barcode, { delay: 5 });
+    await page.keyboard.press('Enter');
+    await until('the wedge-scanned line', async () => (await lines.count()) === 1);
+    assert.deepEqual(offLoopback(requests), [], 'no request left loopback');
+    assert.deepEqual(errors, [], 'the page threw');
+  });
+
+  it('says when the reader could not load, and "Try again" loads it afresh', async () => {
+    const { page, errors, requests } = await openTill(join(folder, 'code.y4m'), {
+      allowCamera: true,
+    });
+    const dialog = page.getByRole('dialog', { name: 'Scan barcode' });
+    const lines = page.getByRole('list', { name: 'Cart lines' }).getByRole('listitem');
+    // The first fetch of the reader's .wasm fails, as on a damaged install.
+    await page.route('**/*.wasm', (route) => route.abort());
+
+    await page.getByRole('button', { name: 'Scan barcode' }).click();
+    await dialog.getByText('Could not start the camera.').waitFor();
+    assert.deepEqual(
+      (await trackStates(page)).filter((state) => state !== 'ended'),
+      [],
+      'the camera is off again',
+    );
+
+    await page.unroute('**/*.wasm');
+    await dialog.getByRole('button', { name: 'Try again' }).click();
+    await until('the scanned line', async () => (await lines.count()) === 1, 30_000);
+    await dialog.waitFor({ state: 'detached' });
+    assert.deepEqual(offLoopback(requests), [], 'no request left loopback');
+    assert.deepEqual(errors, [], 'the page threw');
+  });
+
+  it('says the camera was blocked, and "Try again" asks again', async () => {
+    const { page, errors, requests } = await openTill(join(folder, 'code.y4m'), {
+      allowCamera: false,
+    });
+    const dialog = page.getByRole('dialog', { name: 'Scan barcode' });
+    const blocked =
+      'Camera access was blocked. Allow the camera for this site in the address bar, then try again.';
+
+    await page.getByRole('button', { name: 'Scan barcode' }).click();
+    await dialog.getByText(blocked).waitFor();
+    const tryAgain = dialog.getByRole('button', { name: 'Try again' });
+    await tryAgain.waitFor();
+    await shootPair(page, 'pos-camera-blocked', async () => {
+      await dialog.getByText(blocked).waitFor();
+    });
+
+    // Allowed now: the next try opens the camera and reads the code.
+    await page.context().grantPermissions(['camera'], { origin: new URL(consoleUrl()).origin });
+    await tryAgain.click();
+    const lines = page.getByRole('list', { name: 'Cart lines' }).getByRole('listitem');
+    await until('the scanned line', async () => (await lines.count()) === 1, 30_000);
+    await dialog.waitFor({ state: 'detached' });
+    assert.deepEqual(offLoopback(requests), [], 'no request left loopback');
+    assert.deepEqual(errors, [], 'the page threw');
+  });
+});
