@@ -1,9 +1,10 @@
 // Runs the browser tests (*.e2e.test.mjs) against the gallery and the console, served on
 // loopback.
-// Extra arguments go to `node --test`, e.g. --test-name-pattern.
+// Arguments naming test files (ui-tests/pos-sale.e2e.test.mjs) run only those; other
+// arguments go to `node --test`, e.g. --test-name-pattern.
 import { spawn } from 'node:child_process';
 import { readdir } from 'node:fs/promises';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import process from 'node:process';
 import { consoleRoot, serveGallery } from './gallery-server.mjs';
 
@@ -13,7 +14,7 @@ function runTests(files, { url, consoleUrl }) {
   return new Promise((resolveRun) => {
     const child = spawn(
       process.execPath,
-      ['--test', '--test-concurrency=1', ...process.argv.slice(2), ...files],
+      ['--test', '--test-concurrency=1', ...testOptions, ...files],
       {
         cwd: consoleRoot,
         stdio: 'inherit',
@@ -26,10 +27,16 @@ function runTests(files, { url, consoleUrl }) {
   });
 }
 
-const files = (await readdir(testDir))
-  .filter((name) => name.endsWith('.e2e.test.mjs'))
-  .sort()
-  .map((name) => join(testDir, name));
+const isTestFile = (argument) => argument.endsWith('.e2e.test.mjs');
+const chosen = process.argv.slice(2).filter(isTestFile);
+const testOptions = process.argv.slice(2).filter((argument) => !isTestFile(argument));
+const files =
+  chosen.length > 0
+    ? chosen.map((name) => join(testDir, basename(name)))
+    : (await readdir(testDir))
+        .filter((name) => name.endsWith('.e2e.test.mjs'))
+        .sort()
+        .map((name) => join(testDir, name));
 
 const gallery = await serveGallery();
 const exitCode = await runTests(files, gallery).finally(() => gallery.close());

@@ -1,4 +1,4 @@
-import { LogOut, ReceiptText, ShoppingCart, Store, Users } from 'lucide-react';
+import { LogOut, MapPin, ReceiptText, ShoppingCart, Store, Users } from 'lucide-react';
 import {
   useCallback,
   useDeferredValue,
@@ -9,20 +9,23 @@ import {
   type ReactNode,
 } from 'react';
 import { useNavigate } from 'react-router';
-import { Button, Chip, cx, dismissToast, Drawer, SearchField, toast } from '../../ui';
+import { Button, Chip, cx, Drawer, SearchField } from '../../ui';
 import { parseProducts, type Product } from '../../catalogue/productRecord';
 import { useSyncStatus } from '../../core/sync/useSyncStatus';
 import { useSyncedTable } from '../../core/tables/useSyncedTable';
 import { AddDialog } from './AddDialog';
+import { BranchDialog } from './BranchDialog';
 import { CartPanel } from './CartPanel';
 import { cartTotals } from './cartTotals';
-import { ChargeSheet } from './ChargeSheet';
+import { PaymentSheet } from './payment/PaymentSheet';
 import { CustomerPicker, CustomersTab } from './CustomerPicker';
 import { resolveScan } from './findByCode';
 import { fmtMoney } from './fmtMoney';
 import { ProductGrid } from './ProductGrid';
 import { RecentSales } from './RecentSales';
-import { SCAN_TOAST_MS, scanToast } from './scanFeedback';
+import { scanToast } from './scanFeedback';
+import { ScanToast } from './ScanToast';
+import { showScanToast } from './scanToastStore';
 import { playScanTone } from './scanTone';
 import {
   addScanned,
@@ -38,8 +41,17 @@ import {
 import { gridProducts } from './tillView';
 import { useBarcodeScanner } from './useBarcodeScanner';
 import { useWideTill } from './useWideTill';
+import { CameraScanDialog } from './camera/CameraScanDialog';
+import { ScanBarcodeButton } from './camera/ScanBarcodeButton';
+import { useKioskActive } from '../../core/frame/kioskState';
 import { loadTillCollections, useTillCollections } from './tillCollectionsStore';
+import { loadTillBranch, useTillBranches } from './tillBranchStore';
 import { useSeller } from '../../core/session/authStore';
+import { MonitorSmartphone } from 'lucide-react';
+import { KioskHeader } from './kiosk/KioskHeader';
+import { KioskPinDialog, type KioskPinFlow } from './kiosk/KioskPinDialog';
+import { useKioskColors, useKioskIdleReset } from './kiosk/useKioskTill';
+import { useVoucherRecheck } from './promo/useVoucherRecheck';
 import './PosScreen.css';
 
 /** The closing animation plays this long before the till leaves. */
@@ -98,9 +110,19 @@ function NavButton({
   );
 }
 
-function TillNav({ wide, onExit }: { wide: boolean; onExit: () => void }) {
+function TillNav({
+  wide,
+  onExit,
+  onKiosk,
+}: {
+  wide: boolean;
+  onExit: () => void;
+  onKiosk: () => void;
+}) {
   const tab = useTillTab();
   const itemCount = useItemCount();
+  const branchCount = useTillBranches().length;
+  const [branchOpen, setBranchOpen] = useState(false);
   const tabs: { value: TillTab; label: string; icon: ReactNode; badge?: number }[] = [
     { value: 'sell', label: 'Sell', icon: <ShoppingCart />, badge: itemCount },
     { value: 'orders', label: 'Orders', icon: <ReceiptText /> },
@@ -125,6 +147,17 @@ function TillNav({ wide, onExit }: { wide: boolean; onExit: () => void }) {
           }}
         />
       ))}
+      {branchCount >= 2 && (
+        <NavButton
+          label="Branch"
+          icon={<MapPin />}
+          onClick={() => {
+            setBranchOpen(true);
+          }}
+        />
+      )}
+      <BranchDialog open={branchOpen} onOpenChange={setBranchOpen} />
+      <NavButton label="Kiosk" icon={<MonitorSmartphone />} onClick={onKiosk} />
       <span className="pos-nav__spacer" />
       {wide && <StatusDot />}
       <NavButton label="Exit" icon={<LogOut />} onClick={onExit} />
@@ -161,6 +194,7 @@ function SellTab({ products, wide }: { products: readonly Product[]; wide: boole
             value={search}
             onChange={setSearch}
           />
+          <ScanBarcodeButton compact={!wide} />
         </div>
         <div className="pos-chips" role="group" aria-label="Collections">
           {[{ _id: '', title: 'All' }, ...collections].map((entry) => (
@@ -175,6 +209,7 @@ function SellTab({ products, wide }: { products: readonly Product[]; wide: boole
             </Chip>
           ))}
         </div>
+        <ScanToast />
         <ProductGrid
           products={shown}
           searching={deferredSearch.trim() !== ''}
@@ -227,7 +262,14 @@ export function PosScreen() {
   const products = useSyncedTable('products', readProducts);
   const scanningAllowed = useScanningAllowed();
   const [closing, setClosing] = useState(false);
-  const scanToastId = useRef<number | null>(null);
+  const kiosk = useKioskActive();
+  const [pinFlow, setPinFlow] = useState<KioskPinFlow | null>(null);
+  const closePinDialog = useCallback(() => {
+    setPinFlow(null);
+  }, []);
+  useKioskIdleReset(kiosk, closePinDialog);
+  useKioskColors(kiosk);
+  useVoucherRecheck();
   const productsRef = useRef(products);
   useEffect(() => {
     productsRef.current = products;
@@ -237,6 +279,10 @@ export function PosScreen() {
   useEffect(() => {
     if (sellerId !== '') void loadTillCollections(sellerId);
   }, [sellerId]);
+
+  useEffect(() => {
+    void loadTillBranch();
+  }, []);
 
   // Each visit starts a fresh sale; the cart never outlives the till.
   useEffect(() => {
@@ -253,18 +299,11 @@ export function PosScreen() {
     if (outcome.kind === 'chooseVariant')
       openProductDialog({ kind: 'add', product: outcome.product });
     if (said === null) return;
-    // One scan toast at a time: a new scan replaces the last.
-    if (scanToastId.current !== null) dismissToast(scanToastId.current);
-    scanToastId.current = toast({
-      title: said.title,
-      description: said.subtitle,
-      tone: said.kind === 'found' ? 'success' : 'danger',
-      duration: SCAN_TOAST_MS,
-    });
+    showScanToast(said);
     playScanTone(said.toneHz);
   }, []);
 
-  useBarcodeScanner(scanningAllowed, handleScan);
+  useBarcodeScanner(scanningAllowed && pinFlow === null, handleScan);
 
   useEffect(() => {
     if (!closing) return;
@@ -285,16 +324,30 @@ export function PosScreen() {
         'pos-screen',
         wide ? 'pos-screen--wide' : 'pos-screen--narrow',
         closing && 'pos-screen--closing',
+        kiosk && 'pos-screen--kiosk',
       )}
     >
-      <TillNav
-        wide={wide}
-        onExit={() => {
-          setClosing(true);
-        }}
-      />
+      {/* A kiosk customer gets the Sell tab alone: no other tabs, no way out of the till. */}
+      {!kiosk && (
+        <TillNav
+          wide={wide}
+          onExit={() => {
+            setClosing(true);
+          }}
+          onKiosk={() => {
+            setPinFlow('start');
+          }}
+        />
+      )}
       <div className="pos-screen__content">
-        {!wide && (
+        {kiosk && (
+          <KioskHeader
+            onStaffExit={() => {
+              setPinFlow('exit');
+            }}
+          />
+        )}
+        {!wide && !kiosk && (
           <header className="pos-screen__top">
             <h1 className="pos-screen__title">Point of Sale</h1>
             <StatusDot />
@@ -305,8 +358,19 @@ export function PosScreen() {
         {tab === 'customers' && <CustomersTab />}
       </div>
       <AddDialog />
+      <CameraScanDialog onScan={handleScan} />
       <CustomerPicker />
-      <ChargeSheet />
+      {pinFlow !== null && (
+        <KioskPinDialog
+          flow={pinFlow}
+          onClose={closePinDialog}
+          onStarted={() => {
+            setPinFlow(null);
+            showTab('sell');
+          }}
+        />
+      )}
+      <PaymentSheet />
     </main>
   );
 }

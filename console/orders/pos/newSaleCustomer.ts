@@ -1,4 +1,5 @@
 /** The picker's "New customer" form: filled from the search text, checked before saving. */
+import { checkKraPin } from '../../customers/customerRecord';
 
 export interface NewSaleCustomerForm {
   first_name: string;
@@ -17,7 +18,6 @@ export const EMPTY_NEW_CUSTOMER: NewSaleCustomerForm = {
 };
 
 const PHONE_LIKE = /^[+\d][\d\s()-]{6,}$/;
-const KRA_PIN = /^[AP]\d{9}[A-Z]$/;
 
 /** Search text goes where it fits: an e-mail, a phone number, or a first and last name. */
 export function prefillFromSearch(search: string): NewSaleCustomerForm {
@@ -35,13 +35,12 @@ export type NewCustomerCheck =
 export function checkNewSaleCustomer(form: NewSaleCustomerForm): NewCustomerCheck {
   const firstName = form.first_name.trim();
   const email = form.email.trim().toLowerCase();
-  const pin = form.kra_pin.trim().toUpperCase();
+  const checkedPin = checkKraPin(form.kra_pin);
   if (firstName === '') return { ok: false, error: 'First name is required' };
   if (email === '' || !email.includes('@'))
     return { ok: false, error: 'A valid email is required' };
-  if (pin !== '' && !KRA_PIN.test(pin)) {
-    return { ok: false, error: 'KRA PIN looks wrong - expected e.g. P051234567X' };
-  }
+  if ('error' in checkedPin) return { ok: false, error: checkedPin.error };
+  const { pin } = checkedPin;
   return {
     ok: true,
     body: {

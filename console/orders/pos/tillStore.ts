@@ -27,6 +27,8 @@ interface TillState {
   /** The payment sheet is open (it stops the scanner like any other dialog). */
   charging: boolean;
   customerPickerOpen: boolean;
+  /** The camera scanner's dialog is open (the wedge scanner waits meanwhile). */
+  cameraScanOpen: boolean;
   /**
    * A payment the sheet must not lose: a prompt waiting, a card payment pending or a
    * completed sale on show. The kiosk's idle reset waits while it is set.
@@ -43,6 +45,7 @@ const FRESH: TillState = {
   dialog: null,
   charging: false,
   customerPickerOpen: false,
+  cameraScanOpen: false,
   paymentInFlight: false,
 };
 
@@ -120,6 +123,7 @@ export function startNewSale(): void {
     dialog: null,
     charging: false,
     customerPickerOpen: false,
+    cameraScanOpen: false,
     paymentInFlight: false,
     tab: 'sell',
   });
@@ -127,6 +131,10 @@ export function startNewSale(): void {
 
 export function setCustomerPickerOpen(open: boolean): void {
   set({ customerPickerOpen: open });
+}
+
+export function setCameraScanOpen(open: boolean): void {
+  set({ cameraScanOpen: open });
 }
 
 export const useTillTab = () => useTillStore((state) => state.tab);
@@ -138,9 +146,14 @@ export const useProductDialog = () => useTillStore((state) => state.dialog);
 export const useCharging = () => useTillStore((state) => state.charging);
 export const useCustomerPickerOpen = () => useTillStore((state) => state.customerPickerOpen);
 export const usePaymentInFlight = () => useTillStore((state) => state.paymentInFlight);
+export const useCameraScanOpen = () => useTillStore((state) => state.cameraScanOpen);
 /** Whether a scan may be taken: Sell tab shown and no dialog open. */
 export const useScanningAllowed = () =>
   useTillStore(
     (state) =>
-      state.tab === 'sell' && state.dialog === null && !state.charging && !state.customerPickerOpen,
+      state.tab === 'sell' &&
+      state.dialog === null &&
+      !state.charging &&
+      !state.customerPickerOpen &&
+      !state.cameraScanOpen,
   );

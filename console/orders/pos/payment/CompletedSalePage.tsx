@@ -1,0 +1,157 @@
+import { CheckCircle2 } from 'lucide-react';
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { Button, toast } from '../../../ui';
+import { useSeller } from '../../../core/session/authStore';
+import { useSyncedTable } from '../../../core/tables/useSyncedTable';
+import type { Row } from '../../../core/tables/rows';
+import {
+  autoPrintSaleReceipt,
+  printSaleReceipt,
+  type ReceiptPrintContext,
+  type ReceiptPrintState,
+} from '../../../printing/receiptPrint';
+import { usePrinterProfile } from '../../../printing/printerStore';
+import { fmtMoney } from '../fmtMoney';
+import { startNewSale } from '../tillStore';
+import {
+  completedSaleForReceipt,
+  receiptOrderOf,
+  receiptStoreOf,
+  shownOrderNumber,
+  type PaidSale,
+} from './completedSale';
+import { completedSaleNote } from './tenderRules';
+
+/** A kiosk returns to a fresh cart by itself this long after a sale. */
+export const KIOSK_AFTER_SALE_MS = 8_000;
+const LINK_COPIED_MS = 2_000;
+
+export interface CompletedSalePageProps {
+  paid: PaidSale;
+  kiosk: boolean;
+}
+
+function useOrderRow(orderId: string): Row | null {
+  const select = useCallback(
+    (rows: Row[]) => rows.find((row) => row._id === orderId) ?? null,
+    [orderId],
+  );
+  return useSyncedTable('orders', select);
+}
+
+/** The paid sale: total, order number, change, the receipt and the way to the next sale. */
+export function CompletedSalePage({ paid, kiosk }: CompletedSalePageProps) {
+  const { result } = paid;
+  const row = useOrderRow(result.orderId);
+  const seller = useSeller();
+  const profile = usePrinterProfile();
+  const [printState, setPrintState] = useState<ReceiptPrintState>('idle');
+  const [linkCopied, setLinkCopied] = useState(false);
+
+  // The latest inputs for the printing effect, without re-running it when a row syncs.
+  const printInputs = useRef({ row, seller, profile });
+  useEffect(() => {
+    printInputs.current = { row, seller, profile };
+  }, [row, seller, profile]);
+
+  const context = useCallback(
+    (): ReceiptPrintContext => ({
+      profile: printInputs.current.profile,
+      kiosk,
+      onState: setPrintState,
+      showMessage: (text) => {
+        toast({ title: text, tone: 'warning' });
+      },
+    }),
+    [kiosk],
+  );
+
+  const print = () => {
+    const { row: current, seller: currentSeller } = printInputs.current;
+    void printSaleReceipt(
+      completedSaleForReceipt(paid),
+      receiptStoreOf(currentSeller),
+      receiptOrderOf(current),
+      context(),
+    );
+  };
+
+  useEffect(() => {
+    const { row: current, seller: currentSeller } = printInputs.current;
+    void autoPrintSaleReceipt(
+      completedSaleForReceipt(paid),
+      receiptStoreOf(currentSeller),
+      receiptOrderOf(current),
+      context(),
+    );
+  }, [paid, context]);
+
+  useEffect(() => {
+    if (!linkCopied) return;
+    const timer = setTimeout(() => {
+      setLinkCopied(false);
+    }, LINK_COPIED_MS);
+    return () => {
+      clearTimeout(timer);
+    };
+  }, [linkCopied]);
+
+  useEffect(() => {
+    if (!kiosk) return;
+    const timer = setTimeout(startNewSale, KIOSK_AFTER_SALE_MS);
+    return () => {
+      clearTimeout(timer);
+    };
+  }, [kiosk]);
+
+  const copyLink = async () => {
+    try {
+      await navigator.clipboard.writeText(result.receiptUrl);
+      setLinkCopied(true);
+    } catch {
+      // No clipboard (permission, insecure page): the link itself is the next best thing.
+      window.open(result.receiptUrl, '_blank', 'noopener');
+    }
+  };
+
+  return (
+    <section className="pos-done" aria-label="Sale complete">
+      <CheckCircle2 className="pos-done__icon" aria-hidden="true" />
+      <p className="pos-done__total">{fmtMoney(Math.round(result.total * 100))}</p>
+      <p className="pos-done__number">Sale {shownOrderNumber(result, row)}</p>
+      {paid.changeCents !== null && (
+        <div className="pos-done__change">
+          <span className="pos-pay__kicker">CHANGE</span>
+          <span className="pos-done__change-amount">{fmtMoney(paid.changeCents)}</span>
+        </div>
+      )}
+      {result.mpesaReceipt !== null && result.mpesaReceipt !== '' && (
+        <p className="pos-done__mpesa">M-Pesa {result.mpesaReceipt}</p>
+      )}
+      <p className="pos-done__note">{completedSaleNote(result, paid.offline)}</p>
+      <div className="pos-done__actions">
+        <Button size="lg" disabled={printState === 'printing'} onClick={print}>
+          {printState === 'printing'
+            ? 'Printing…'
+            : printState === 'done'
+              ? 'Printed'
+              : 'Print receipt'}
+        </Button>
+        {!kiosk && result.receiptUrl !== '' && (
+          <Button
+            size="lg"
+            onClick={() => {
+              void copyLink();
+            }}
+          >
+            {linkCopied ? 'Link copied' : 'Copy receipt link'}
+          </Button>
+        )}
+      </div>
+      {kiosk && <p className="pos-done__next">Next customer in a few seconds…</p>}
+      <Button variant="primary" size="till" fullWidth onClick={startNewSale}>
+        {kiosk ? 'Done' : 'New sale'}
+      </Button>
+    </section>
+  );
+}
