@@ -1,6 +1,6 @@
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { Package, PackageOpen } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { EmptyState } from '../../ui';
 import type { Product } from '../../catalogue/productRecord';
 import { toCents } from '../../core/money';
@@ -32,11 +32,28 @@ export function ProductPicture({ url, className }: { url: string | null; classNa
   );
 }
 
-function ProductCard({ product, onOpen }: { product: Product; onOpen: () => void }) {
+/**
+ * One card. Memoised: the Sell tab renders again on every key in its search field and
+ * every scan into the cart, and the cards in view need not follow unless their product
+ * changed.
+ */
+const ProductCard = memo(function ProductCard({
+  product,
+  onOpen,
+}: {
+  product: Product;
+  onOpen: (product: Product) => void;
+}) {
   const badge = stockBadge(product);
   const options = optionsLabel(product);
   return (
-    <button type="button" className="pos-card" onClick={onOpen}>
+    <button
+      type="button"
+      className="pos-card"
+      onClick={() => {
+        onOpen(product);
+      }}
+    >
       <span className="pos-card__media">
         <ProductPicture url={product.pictureUrl} className="pos-card__image" />
         {badge !== null && (
@@ -52,7 +69,7 @@ function ProductCard({ product, onOpen }: { product: Product; onOpen: () => void
       </span>
     </button>
   );
-}
+});
 
 /** The Sell tab's product cards, rendered only for the rows in view. */
 export function ProductGrid({
@@ -66,6 +83,15 @@ export function ProductGrid({
 }) {
   const scrollRef = useRef<HTMLDivElement>(null);
   const [width, setWidth] = useState(0);
+  // The cards get one callback for the grid's whole life, which calls the newest `onOpen`:
+  // the screen hands a fresh one on each render, and that alone must not redraw the cards.
+  const latestOnOpen = useRef(onOpen);
+  useLayoutEffect(() => {
+    latestOnOpen.current = onOpen;
+  });
+  const openCard = useCallback((product: Product) => {
+    latestOnOpen.current(product);
+  }, []);
 
   useEffect(() => {
     const element = scrollRef.current;
@@ -115,12 +141,7 @@ export function ProductGrid({
             >
               {products.slice(row.index * columns, row.index * columns + columns).map((product) => (
                 <div key={product._id} role="listitem" className="pos-grid__cell">
-                  <ProductCard
-                    product={product}
-                    onOpen={() => {
-                      onOpen(product);
-                    }}
-                  />
+                  <ProductCard product={product} onOpen={openCard} />
                 </div>
               ))}
             </div>

@@ -40,6 +40,14 @@ const products = parseProducts([
       { _id: 'cap-blue', name: 'Blue', is_active: false },
     ],
   },
+  {
+    _id: 'milk',
+    title: 'Milk',
+    variants: [
+      { _id: 'milk-fresh', name: 'Fresh', barcode: 'MILK-FRESH', sku: 'MILK-CODE' },
+      { _id: 'milk-long', name: 'Long life', barcode: 'MILK-CODE', sku: 'MILK-LL' },
+    ],
+  },
   { _id: 'salt', title: 'Salt', sku: ' Salt-500 ', barcode: '' },
   { _id: 'draft', title: 'Draft', status: 'draft', barcode: 'DRAFT-BC' },
   { _id: 'archived', title: 'Archived', status: 'archived', barcode: 'ARCH-BC' },
@@ -63,6 +71,7 @@ describe('findByCode', () => {
       'shirt',
       'shirt-s',
     ],
+    ['a variant barcode over a variant SKU of the same product', 'MILK-CODE', 'milk', 'milk-long'],
     ['a product barcode', '6001111', 'sugar', null],
     ['a product SKU', 'SUG-1', 'sugar', null],
     ['a code in another case, with blanks around it', '  brn-bc\t', 'sugar', 'sugar-brown'],
@@ -82,6 +91,20 @@ describe('findByCode', () => {
     ['a blank code (products with empty codes must not match it)', '   '],
   ])('finds nothing for %s', (_case, code) => {
     expect(findByCode(products, code)).toBeNull();
+  });
+});
+
+describe('findByCode on a changed products table', () => {
+  it('finds a code the new table gave a product, and not the one it took away', () => {
+    const before = parseProducts([{ _id: 'rice', title: 'Rice', barcode: 'RICE-1' }]);
+    expect(findByCode(before, 'RICE-1')?.product._id).toBe('rice');
+    const after = parseProducts([
+      { _id: 'rice', title: 'Rice', barcode: 'RICE-2' },
+      { _id: 'beans', title: 'Beans', barcode: 'RICE-1', status: 'draft' },
+    ]);
+    expect(findByCode(after, 'RICE-1')).toBeNull();
+    expect(findByCode(after, 'RICE-2')?.product._id).toBe('rice');
+    expect(findByCode(before, 'RICE-1')?.product._id).toBe('rice');
   });
 });
 

@@ -21,8 +21,50 @@ function normalizeCode(code: string): string {
   return code.trim().toLowerCase();
 }
 
-function matches(candidate: string, wanted: string): boolean {
-  return candidate !== '' && normalizeCode(candidate) === wanted;
+/**
+ * Every code of a products list, each pointing at the match a scan of it gets. Built in
+ * the lookup order, and a code keeps the first match it was given, so a lookup is one map
+ * read instead of a walk over the whole catalogue.
+ */
+interface CodeIndex {
+  variantCodes: Map<string, CodeMatch>;
+  productCodes: Map<string, CodeMatch>;
+}
+
+function remember(index: Map<string, CodeMatch>, candidate: string, match: CodeMatch): void {
+  const code = normalizeCode(candidate);
+  if (code !== '' && !index.has(code)) index.set(code, match);
+}
+
+function buildCodeIndex(products: readonly Product[]): CodeIndex {
+  const variantCodes = new Map<string, CodeMatch>();
+  const productCodes = new Map<string, CodeMatch>();
+  for (const product of products) {
+    if (!isSellable(product)) continue;
+    const variants = pickableVariants(product);
+    // Within a product every variant barcode comes before any variant SKU.
+    for (const variant of variants) remember(variantCodes, variant.barcode, { product, variant });
+    for (const variant of variants) remember(variantCodes, variant.sku, { product, variant });
+    const own = { product, variant: null };
+    remember(productCodes, product.barcode, own);
+    remember(productCodes, product.sku, own);
+  }
+  return { variantCodes, productCodes };
+}
+
+/**
+ * One index per products list. The till hands over the same array until the `products`
+ * table changes, so the index is built once per table version and dropped with the list.
+ */
+const codeIndexes = new WeakMap<readonly Product[], CodeIndex>();
+
+function codeIndexFor(products: readonly Product[]): CodeIndex {
+  let index = codeIndexes.get(products);
+  if (index === undefined) {
+    index = buildCodeIndex(products);
+    codeIndexes.set(products, index);
+  }
+  return index;
 }
 
 /**
@@ -30,24 +72,13 @@ function matches(candidate: string, wanted: string): boolean {
  * by product in table order: a variant's barcode, then a variant's SKU. Only then the
  * products' own codes, again in table order: barcode, then SKU. Codes are compared
  * trimmed and lower-cased; inactive variants and unsellable products never match.
+ * `products` is read as it stands at the first call: lists are never changed in place.
  */
 export function findByCode(products: readonly Product[], code: string): CodeMatch | null {
   const wanted = normalizeCode(code);
   if (wanted === '') return null;
-  const sellable = products.filter(isSellable);
-  for (const product of sellable) {
-    const variants = pickableVariants(product);
-    const variant =
-      variants.find((candidate) => matches(candidate.barcode, wanted)) ??
-      variants.find((candidate) => matches(candidate.sku, wanted));
-    if (variant !== undefined) return { product, variant };
-  }
-  for (const product of sellable) {
-    if (matches(product.barcode, wanted) || matches(product.sku, wanted)) {
-      return { product, variant: null };
-    }
-  }
-  return null;
+  const { variantCodes, productCodes } = codeIndexFor(products);
+  return variantCodes.get(wanted) ?? productCodes.get(wanted) ?? null;
 }
 
 export type ScanOutcome =

@@ -35,6 +35,46 @@ describe('the till grid', () => {
     expect(titles(gridProducts(products, search, collection))).toEqual(expected);
   });
 
+  it('answers a search typed, corrected and switched between collections on one list', () => {
+    // One products list across keys, the way the till hands it over: each answer must
+    // match a fresh search, whatever the searches before it were.
+    const list = parseProducts([
+      { _id: 'b1', title: 'Bread', sku: 'BRD-W', collection_ids: ['c1'] },
+      { _id: 'b2', title: 'bread', sku: 'BRD-B' },
+      { _id: 's1', title: 'Sugar', sku: 'SUG', collection_ids: ['c1'] },
+      { _id: 's2', title: 'Brown sugar', sku: 'SUG-B' },
+    ]);
+    const steps: [string, string | null, string[]][] = [
+      ['b', null, ['b1', 'b2', 's2']],
+      ['br', null, ['b1', 'b2', 's2']],
+      ['brd', null, ['b1', 'b2']],
+      ['brd-b', null, ['b2']],
+      ['br', null, ['b1', 'b2', 's2']],
+      ['brx', null, []],
+      ['b', null, ['b1', 'b2', 's2']],
+      ['b', 'c1', ['b1']],
+      ['', 'c1', ['b1', 's1']],
+      ['s', 'c1', ['s1']],
+      ['s', null, ['s2', 's1']],
+    ];
+    for (const [search, collection, expected] of steps) {
+      expect(
+        gridProducts(list, search, collection).map((product) => product._id),
+        `search ${JSON.stringify(search)} in ${String(collection)}`,
+      ).toEqual(expected);
+    }
+  });
+
+  it('shows a changed products table, not the list searched before it', () => {
+    const before = parseProducts([{ _id: 'p', title: 'Maize flour', sku: 'MZ' }]);
+    expect(titles(gridProducts(before, 'maize', null))).toEqual(['Maize flour']);
+    const after = parseProducts([
+      { _id: 'p', title: 'Maize flour 2kg', sku: 'MZ' },
+      { _id: 'q', title: 'Maize meal', sku: 'MM', status: 'draft' },
+    ]);
+    expect(titles(gridProducts(after, 'maize', null))).toEqual(['Maize flour 2kg']);
+  });
+
   it.each([
     [{ stock: 0 }, 'Out'],
     [{ stock: -2 }, 'Out'],

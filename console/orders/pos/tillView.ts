@@ -13,9 +13,59 @@ export function searchKey(text: string): string {
 
 const TITLE_ORDER = new Intl.Collator(undefined, { sensitivity: 'base', numeric: true });
 
+/** A sellable product with the texts the grid's search looks in, lower-cased. */
+interface GridEntry {
+  product: Product;
+  fields: readonly string[];
+}
+
+/** The last search on a products list, so each further key only narrows what it found. */
+interface GridSearch {
+  collectionId: string | null;
+  wanted: string;
+  found: readonly GridEntry[];
+}
+
+interface GridIndex {
+  /** Every sellable product, by title; ties keep table order. */
+  byTitle: readonly Product[];
+  /** `byTitle` with the texts to search; made at the first search, not at opening. */
+  entries: readonly GridEntry[] | null;
+  last: GridSearch | null;
+}
+
+/**
+ * One index per products list: the till hands over the same array until the `products`
+ * table changes, so the sort by title runs once per table version, not once per key.
+ */
+const gridIndexes = new WeakMap<readonly Product[], GridIndex>();
+
+function gridIndexFor(products: readonly Product[]): GridIndex {
+  let index = gridIndexes.get(products);
+  if (index === undefined) {
+    const byTitle = products
+      .filter(isSellable)
+      .sort((a, b) => TITLE_ORDER.compare(a.title, b.title));
+    index = { byTitle, entries: null, last: null };
+    gridIndexes.set(products, index);
+  }
+  return index;
+}
+
+function searchEntries(index: GridIndex): readonly GridEntry[] {
+  index.entries ??= index.byTitle.map((product) => ({
+    product,
+    fields: [product.title, product.sku, product.barcode].map((field) => field.toLowerCase()),
+  }));
+  return index.entries;
+}
+
 /**
  * The grid's products: sellable ones, narrowed to a collection (null for "All") and to
- * the search text found in the title, SKU or barcode, sorted by title.
+ * the search text found in the title, SKU or barcode, sorted by title. Filtering a list
+ * already in title order keeps that order, and a search that extends the previous one
+ * (a key typed at its end) only has to look among what the previous one found.
+ * `products` is read as it stands at the first call: lists are never changed in place.
  */
 export function gridProducts(
   products: readonly Product[],
@@ -23,16 +73,23 @@ export function gridProducts(
   collectionId: string | null,
 ): Product[] {
   const wanted = searchKey(search);
-  return products
-    .filter((product) => {
-      if (!isSellable(product)) return false;
-      if (collectionId !== null && !collectionIds(product).includes(collectionId)) return false;
-      if (wanted === '') return true;
-      return [product.title, product.sku, product.barcode].some((field) =>
-        field.toLowerCase().includes(wanted),
-      );
-    })
-    .sort((a, b) => TITLE_ORDER.compare(a.title, b.title));
+  const index = gridIndexFor(products);
+  const inCollection = (product: Product) =>
+    collectionId === null || collectionIds(product).includes(collectionId);
+  if (wanted === '') {
+    index.last = null;
+    return index.byTitle.filter(inCollection);
+  }
+  const last = index.last;
+  const pool =
+    last?.collectionId === collectionId && wanted.startsWith(last.wanted)
+      ? last.found
+      : searchEntries(index);
+  const found = pool.filter(
+    (entry) => inCollection(entry.product) && entry.fields.some((field) => field.includes(wanted)),
+  );
+  index.last = { collectionId, wanted, found };
+  return found.map((entry) => entry.product);
 }
 
 function collectionIds(product: Product): string[] {
