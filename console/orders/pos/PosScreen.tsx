@@ -1,13 +1,5 @@
 import { LogOut, MapPin, ReceiptText, ShoppingCart, Store, Users } from 'lucide-react';
-import {
-  useCallback,
-  useDeferredValue,
-  useEffect,
-  useMemo,
-  useRef,
-  useState,
-  type ReactNode,
-} from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { useNavigate } from 'react-router';
 import { Button, Chip, cx, Drawer, SearchField } from '../../ui';
 import { parseProducts, type Product } from '../../catalogue/productRecord';
@@ -165,15 +157,56 @@ function TillNav({
   );
 }
 
-function SellTab({ products, wide }: { products: readonly Product[]; wide: boolean }) {
+/**
+ * Search, collection chips and the product grid. The search text lives here, below the
+ * cart, so a key narrows the grid without redrawing the cart's lines.
+ */
+function ProductArea({ products, wide }: { products: readonly Product[]; wide: boolean }) {
   const [search, setSearch] = useState('');
-  const deferredSearch = useDeferredValue(search);
   const [collectionId, setCollectionId] = useState<string | null>(null);
   const collections = useTillCollections();
   const shown = useMemo(
-    () => gridProducts(products, deferredSearch, null),
-    [products, deferredSearch],
+    () => gridProducts(products, search, collectionId),
+    [products, search, collectionId],
   );
+  return (
+    <div className="pos-sell__main">
+      <div className="pos-toolbar">
+        <SearchField
+          className="pos-toolbar__search"
+          label="Search name, SKU or barcode"
+          size="till"
+          value={search}
+          onChange={setSearch}
+        />
+        <ScanBarcodeButton compact={!wide} />
+      </div>
+      <div className="pos-chips" role="group" aria-label="Collections">
+        {[{ _id: '', title: 'All' }, ...collections].map((entry) => (
+          <Chip
+            key={entry._id}
+            selected={(collectionId ?? '') === entry._id}
+            onSelectedChange={() => {
+              setCollectionId(entry._id === '' ? null : entry._id);
+            }}
+          >
+            {entry.title}
+          </Chip>
+        ))}
+      </div>
+      <ScanToast />
+      <ProductGrid
+        products={shown}
+        searching={search.trim() !== ''}
+        onOpen={(product) => {
+          openProductDialog({ kind: 'add', product });
+        }}
+      />
+    </div>
+  );
+}
+
+function SellTab({ products, wide }: { products: readonly Product[]; wide: boolean }) {
   const lines = useCartLines();
   const discount = useCartDiscount();
   const totals = cartTotals(lines, discount);
@@ -185,39 +218,7 @@ function SellTab({ products, wide }: { products: readonly Product[]; wide: boole
 
   return (
     <div className={cx('pos-sell', wide && lines.length > 0 && 'pos-sell--with-cart')}>
-      <div className="pos-sell__main">
-        <div className="pos-toolbar">
-          <SearchField
-            className="pos-toolbar__search"
-            label="Search name, SKU or barcode"
-            size="till"
-            value={search}
-            onChange={setSearch}
-          />
-          <ScanBarcodeButton compact={!wide} />
-        </div>
-        <div className="pos-chips" role="group" aria-label="Collections">
-          {[{ _id: '', title: 'All' }, ...collections].map((entry) => (
-            <Chip
-              key={entry._id}
-              selected={(collectionId ?? '') === entry._id}
-              onSelectedChange={() => {
-                setCollectionId(entry._id === '' ? null : entry._id);
-              }}
-            >
-              {entry.title}
-            </Chip>
-          ))}
-        </div>
-        <ScanToast />
-        <ProductGrid
-          products={shown}
-          searching={deferredSearch.trim() !== ''}
-          onOpen={(product) => {
-            openProductDialog({ kind: 'add', product });
-          }}
-        />
-      </div>
+      <ProductArea products={products} wide={wide} />
       {wide && lines.length > 0 && <CartPanel products={byId} />}
       {!wide && lines.length > 0 && (
         <div className="pos-cart-bar">

@@ -5,6 +5,7 @@ import { EmptyState } from '../../ui';
 import type { Product } from '../../catalogue/productRecord';
 import { toCents } from '../../core/money';
 import { fmtMoney } from './fmtMoney';
+import { useKioskActive } from '../../core/frame/kioskState';
 import { gridColumns, optionsLabel, stockBadge } from './tillView';
 
 /** Card height including its gap, fixed so the grid can be virtualised by rows. */
@@ -105,7 +106,7 @@ export function ProductGrid({
     };
   }, []);
 
-  const columns = gridColumns(width, products.length);
+  const columns = gridColumns(width, products.length, useKioskActive());
   const rowCount = Math.ceil(products.length / columns);
   // The virtualizer hands back fresh measurements each render; nothing here memoises them.
   // eslint-disable-next-line react-hooks/incompatible-library

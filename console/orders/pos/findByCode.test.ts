@@ -53,6 +53,11 @@ const products = parseProducts([
   { _id: 'archived', title: 'Archived', status: 'archived', barcode: 'ARCH-BC' },
   { _id: 'suspended', title: 'Suspended', status: 'suspended', barcode: 'SUSP-BC' },
   { _id: 'late', title: 'Late', sku: '6001111', barcode: 'SUG-1' },
+  // UPC-A goods, one stored as printed (12 digits), one as an EAN-13 with a leading 0.
+  { _id: 'upc-12', title: 'Imported soda', barcode: '036000291452' },
+  { _id: 'upc-13', title: 'Imported crisps', barcode: '0012345678905' },
+  { _id: 'ean-0', title: 'Both forms', barcode: '0614141000036' },
+  { _id: 'upc-0', title: 'Both forms, printed', barcode: '614141000036' },
 ]);
 
 describe('findByCode', () => {
@@ -114,6 +119,11 @@ describe('resolveScan', () => {
     ['a product code with one active variant adds that variant', 'CAP-BC', 'add cap-red'],
     ['a product without variants is added as it is', 'SALT-500', 'add salt'],
     ['a product code with two active variants asks for one', 'SHIRT-BC', 'chooseVariant shirt'],
+    ['a UPC-A read as 13 digits finds the 12 stored', '0036000291452', 'add upc-12'],
+    ['a UPC-A read as 12 digits finds the 13 stored', '012345678905', 'add upc-13'],
+    ['a code stored in both forms matches exactly first', '614141000036', 'add upc-0'],
+    ['the same, the other way round', '0614141000036', 'add ean-0'],
+    ['an EAN-13 not starting with 0 has no twin', '1036000291452', 'unknown'],
   ])('%s', (_case, code, expected) => {
     const outcome = resolveScan(products, code);
     const summary =

@@ -89,11 +89,26 @@ export type ScanOutcome =
   | { kind: 'chooseVariant'; product: Product }
   | { kind: 'add'; product: Product; variant: ProductVariant | null };
 
-/** What scanning `rawCode` does at the till. */
+/**
+ * The other way of writing the same UPC-A symbol: 12 digits as printed under the bars, or
+ * 13 as an EAN-13 with a leading 0 (how some scanners and the camera reader give it, and
+ * how some catalogues store it). Null for any other code.
+ */
+export function upcTwin(code: string): string | null {
+  if (/^\d{12}$/.test(code)) return `0${code}`;
+  if (/^0\d{12}$/.test(code)) return code.slice(1);
+  return null;
+}
+
+/**
+ * What scanning `rawCode` does at the till. A UPC-A code that matches nothing is tried in
+ * its other form before it counts as unknown.
+ */
 export function resolveScan(products: readonly Product[], rawCode: string): ScanOutcome {
   const code = rawCode.trim();
   if (code === '') return { kind: 'empty' };
-  const match = findByCode(products, code);
+  const twin = upcTwin(code);
+  const match = findByCode(products, code) ?? (twin === null ? null : findByCode(products, twin));
   if (match === null) return { kind: 'unknown', code };
   if (match.variant !== null)
     return { kind: 'add', product: match.product, variant: match.variant };

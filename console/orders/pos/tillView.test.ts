@@ -87,14 +87,17 @@ describe('the till grid', () => {
   });
 
   it.each([
-    [0, 10, 2],
-    [1280, 100, 7],
-    [1280, 3, 3],
-    [1280, 1, 2],
-    [339, 100, 2],
-    [510, 100, 3],
-  ])('fits %i px with %i products into %i columns', (width, count, expected) => {
-    expect(gridColumns(width, count)).toBe(expected);
+    [0, 10, false, 2],
+    [1280, 100, false, 7],
+    [1280, 3, false, 3],
+    [1280, 1, false, 2],
+    [339, 100, false, 2],
+    [510, 100, false, 3],
+    [1280, 100, true, 5],
+    [459, 100, true, 2],
+    [690, 100, true, 3],
+  ])('fits %i px with %i products (kiosk %s) into %i columns', (width, count, kiosk, expected) => {
+    expect(gridColumns(width, count, kiosk)).toBe(expected);
   });
 });
 

@@ -111,10 +111,16 @@ export function optionsLabel(product: Product): string | null {
 }
 
 export const GRID_CARD_MIN_PX = 170;
+/** A kiosk's customers tap larger cards. */
+export const KIOSK_GRID_CARD_MIN_PX = 230;
 
-/** Grid columns for a width: one per 170 px, at least 2, and no more than the products. */
-export function gridColumns(width: number, productCount: number): number {
-  const byWidth = Math.max(2, Math.floor(width / GRID_CARD_MIN_PX));
+/**
+ * Grid columns for a width: one per 170 px (230 in kiosk mode), at least 2, and no more
+ * than the products.
+ */
+export function gridColumns(width: number, productCount: number, kiosk = false): number {
+  const cardPx = kiosk ? KIOSK_GRID_CARD_MIN_PX : GRID_CARD_MIN_PX;
+  const byWidth = Math.max(2, Math.floor(width / cardPx));
   return Math.max(2, Math.min(byWidth, productCount));
 }
 
