@@ -19,32 +19,23 @@ import {
   DESKTOP,
   closeAll,
   openSignedIn,
-  readSyncKey,
-  requestJson,
   shootPair,
   startLiveBackend,
   until,
 } from './live-backend.mjs';
+import {
+  demoProducts,
+  firstPull,
+  scanBurst,
+  scannableProduct,
+  tillMoney,
+} from './till-support.mjs';
 
 const FRAME = { width: 640, height: 480 };
 /** Pixels per module: big enough for the reader at the fake camera's 640 x 480. */
 const MODULE_PX = 4;
 const QUIET_MODULES = 12;
 const BAR_HEIGHT_PX = 240;
-
-/** The till's money text: "Ksh", a blank, en-KE digits, two decimals only with cents. */
-function tillMoney(shillings) {
-  const cents = Math.round(shillings * 100) % 100 !== 0;
-  const format = new Intl.NumberFormat('en-KE', {
-    minimumFractionDigits: cents ? 2 : 0,
-    maximumFractionDigits: cents ? 2 : 0,
-  });
-  return `Ksh ${format.format(shillings)}`;
-}
-
-const SELLABLE = (product) => !['draft', 'archived', 'suspended'].includes(product.status ?? '');
-const activeVariants = (product) =>
-  (product.variants ?? []).filter((variant) => variant.is_active !== false);
 
 /** The code's bars as rows of 0 (black) and 255 (white), one byte per module. */
 async function ean13Symbol(code) {
@@ -129,10 +120,7 @@ describe('camera scanning at the till, in Chromium', () => {
     }
     await opened.context.addInitScript(recordCameraStreams);
     await opened.page.reload();
-    await until(
-      'the first pull',
-      async () => (await readSyncKey(opened.page, 'meta'))?.lastPulledAt,
-    );
+    await firstPull(opened.page);
     await opened.page
       .getByRole('list', { name: 'Products' })
       .getByRole('listitem')
@@ -147,19 +135,7 @@ describe('camera scanning at the till, in Chromium', () => {
   before(async () => {
     backend = await startLiveBackend({ demo: true });
     session = await backend.signIn(DEMO_OWNER);
-    const answer = await requestJson(`${backend.apiBase}/products/me?limit=500`, {
-      token: session.token,
-    });
-    assert.equal(answer.status, 200, JSON.stringify(answer.body));
-    const products = Array.isArray(answer.body) ? answer.body : answer.body.products;
-    product = products.find(
-      (entry) =>
-        SELLABLE(entry) &&
-        typeof entry.barcode === 'string' &&
-        /^\d{13}$/.test(entry.barcode) &&
-        activeVariants(entry).length === 0 &&
-        typeof entry.price === 'number',
-    );
+    product = scannableProduct(await demoProducts(backend, session.token));
     assert.ok(product, 'the demo shop has a product with an EAN-13 and no variants');
     folder = await mkdtemp(join(tmpdir(), 'kovrin-camera-'));
     await writeFile(join(folder, 'code.y4m'), y4mOf(await ean13Symbol(product.barcode)));
@@ -240,8 +216,7 @@ describe('camera scanning at the till, in Chromium', () => {
     );
 
     // The wedge scanner is back once the dialog has closed.
-    await page.keyboard.type(product.barcode, { delay: 5 });
-    await page.keyboard.press('Enter');
+    await scanBurst(page, product.barcode);
     await until('the wedge-scanned line', async () => (await lines.count()) === 1);
     assert.deepEqual(offLoopback(requests), [], 'no request left loopback');
     assert.deepEqual(errors, [], 'the page threw');

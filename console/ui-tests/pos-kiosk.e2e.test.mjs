@@ -14,14 +14,13 @@ import {
   DEMO_STORE,
   DESKTOP,
   PHONE,
-  openSignedIn,
-  readSyncKey,
   requestJson,
   shoot,
   shootPair,
   startLiveBackend,
   until,
 } from './live-backend.mjs';
+import { closeTill, demoProducts, openTill, scanBurst, scannableProduct } from './till-support.mjs';
 
 const EXIT_PIN = '2580';
 const VOUCHER = { code: 'KARIBU10', percent: 10 };
@@ -66,10 +65,7 @@ describe('kiosk mode against the demo shop, in Chromium', () => {
       .waitFor({ state: 'detached' });
   };
 
-  const scan = async (code) => {
-    await page().keyboard.type(code, { delay: 5 });
-    await page().keyboard.press('Enter');
-  };
+  const scan = (code) => scanBurst(page(), code);
 
   const stored = (key) => page().evaluate((name) => localStorage.getItem(name), key);
 
@@ -111,30 +107,13 @@ describe('kiosk mode against the demo shop, in Chromium', () => {
     });
     assert.ok([200, 201].includes(theme.status), JSON.stringify(theme.body));
 
-    const answer = await requestJson(`${backend.apiBase}/products/me?limit=500`, { token });
-    const products = Array.isArray(answer.body) ? answer.body : answer.body.products;
-    product = products.find(
-      (entry) =>
-        !['draft', 'archived', 'suspended'].includes(entry.status ?? '') &&
-        typeof entry.barcode === 'string' &&
-        /^\d{13}$/.test(entry.barcode) &&
-        (entry.variants ?? []).filter((variant) => variant.is_active !== false).length === 0 &&
-        typeof entry.price === 'number' &&
-        entry.price >= 10,
-    );
+    product = scannableProduct(await demoProducts(backend, token), (entry) => entry.price >= 10);
     assert.ok(product, 'the demo shop has a product with an EAN-13 and no variants');
 
-    opened = await openSignedIn(browser, backend, session, { path: '/pos', ...DESKTOP });
-    await until('the first pull', async () => (await readSyncKey(page(), 'meta'))?.lastPulledAt);
-    await gridCards().first().waitFor();
+    opened = await openTill(browser, backend, session);
   });
 
-  after(async () => {
-    await opened?.context.close();
-    await browser?.close();
-    await backend?.close();
-    assert.deepEqual(opened?.errors ?? [], [], 'the page threw');
-  });
+  after(() => closeTill(opened, browser, backend));
 
   it('starts kiosk mode once the exit PIN is confirmed, and a mismatch starts over', async () => {
     await tillNav().getByRole('button', { name: 'Kiosk' }).click();

@@ -10,17 +10,15 @@ import {
   DEMO_OWNER,
   DESKTOP,
   openSignedIn,
-  readSyncKey,
   requestJson,
   shoot,
   startLiveBackend,
   until,
 } from './live-backend.mjs';
+import { closeTill, demoProducts, openTill, scanBurst, scannableProduct } from './till-support.mjs';
 
 const PHONE = '0712 345 678';
 const MPESA_CODE = /^[A-Z][A-Z0-9]{9}$/;
-
-const SELLABLE = (product) => !['draft', 'archived', 'suspended'].includes(product.status ?? '');
 
 describe('payments at the till against the demo shop, in Chromium', () => {
   let browser;
@@ -46,8 +44,7 @@ describe('payments at the till against the demo shop, in Chromium', () => {
 
   /** One unit of the product in the cart (a scanner's burst), then the payment sheet. */
   const openSheetWithOneItem = async () => {
-    await page().keyboard.type(product.barcode, { delay: 5 });
-    await page().keyboard.press('Enter');
+    await scanBurst(page(), product.barcode);
     await until('the scanned line', async () => (await cartLines().count()) === 1);
     await page()
       .getByRole('button', { name: /^CHARGE/ })
@@ -69,6 +66,17 @@ describe('payments at the till against the demo shop, in Chromium', () => {
           response.request().method() !== 'OPTIONS',
       )
       .then((response) => response.json());
+
+  /** M-Pesa chosen, the customer's phone typed and the prompt sent: the backend's answer. */
+  const sendPrompt = async (pathEnd = '/pos/checkout') => {
+    await chooseTender('M-Pesa');
+    await sheet().getByLabel('CUSTOMER PHONE').fill(PHONE);
+    const answer = nextAnswer(pathEnd);
+    await sheet()
+      .getByRole('button', { name: /^Send prompt/ })
+      .click();
+    return answer;
+  };
 
   const paymentStatus = async (orderId) => {
     const answer = await requestJson(
@@ -101,39 +109,13 @@ describe('payments at the till against the demo shop, in Chromium', () => {
     assert.equal(update.body.split_payments, true);
     seller = { ...session.seller, ...update.body.seller };
 
-    const listed = await requestJson(`${backend.apiBase}/products/me?limit=500`, { token });
-    assert.equal(listed.status, 200, JSON.stringify(listed.body));
-    const products = Array.isArray(listed.body) ? listed.body : listed.body.products;
-    product = products.find(
-      (entry) =>
-        SELLABLE(entry) &&
-        typeof entry.barcode === 'string' &&
-        /^\d{13}$/.test(entry.barcode) &&
-        (entry.variants ?? []).filter((variant) => variant.is_active !== false).length === 0 &&
-        typeof entry.price === 'number' &&
-        entry.price >= 100,
-    );
+    product = scannableProduct(await demoProducts(backend, token), (entry) => entry.price >= 100);
     assert.ok(product, 'the demo shop has a product with an EAN-13, no variants and a price');
 
-    opened = await openSignedIn(
-      browser,
-      backend,
-      { ...session, seller },
-      {
-        path: '/pos',
-        ...DESKTOP,
-      },
-    );
-    await until('the first pull', async () => (await readSyncKey(page(), 'meta'))?.lastPulledAt);
-    await page().getByRole('list', { name: 'Products' }).getByRole('listitem').first().waitFor();
+    opened = await openTill(browser, backend, { ...session, seller });
   });
 
-  after(async () => {
-    await opened?.context.close();
-    await browser?.close();
-    await backend?.close();
-    assert.deepEqual(opened?.errors ?? [], [], 'the page threw');
-  });
+  after(() => closeTill(opened, browser, backend));
 
   it('completes an M-Pesa prompt sale once the customer confirms it', async () => {
     await switchMpesa('succeed');
@@ -167,13 +149,7 @@ describe('payments at the till against the demo shop, in Chromium', () => {
   it('reports a prompt the customer declined, and sends it again for the same order', async () => {
     await switchMpesa('fail');
     await openSheetWithOneItem();
-    await chooseTender('M-Pesa');
-    await sheet().getByLabel('CUSTOMER PHONE').fill(PHONE);
-    const checkout = nextAnswer('/pos/checkout');
-    await sheet()
-      .getByRole('button', { name: /^Send prompt/ })
-      .click();
-    const started = await checkout;
+    const started = await sendPrompt();
 
     await sheet().getByText('Not confirmed').waitFor({ timeout: 20_000 });
     await sheet().getByText('Request cancelled by user').waitFor();
@@ -198,13 +174,7 @@ describe('payments at the till against the demo shop, in Chromium', () => {
   it('counts down a prompt nobody answers, cancels it, and prompts the same order again', async () => {
     await switchMpesa('timeout');
     await openSheetWithOneItem();
-    await chooseTender('M-Pesa');
-    await sheet().getByLabel('CUSTOMER PHONE').fill(PHONE);
-    const checkout = nextAnswer('/pos/checkout');
-    await sheet()
-      .getByRole('button', { name: /^Send prompt/ })
-      .click();
-    const started = await checkout;
+    const started = await sendPrompt();
 
     await sheet().getByText(`Prompt sent to ${PHONE}`).waitFor();
     await sheet().getByText('Ask the customer to enter their M-Pesa PIN.').waitFor();
@@ -218,13 +188,8 @@ describe('payments at the till against the demo shop, in Chromium', () => {
 
     // Back to the methods and M-Pesa again: the same cart prompts the same order.
     await sheet().getByRole('button', { name: 'Back to payment methods' }).click();
-    await chooseTender('M-Pesa');
-    await sheet().getByLabel('CUSTOMER PHONE').fill(PHONE);
-    const retried = nextAnswer('/retry-stk');
-    await sheet()
-      .getByRole('button', { name: /^Send prompt/ })
-      .click();
-    assert.equal((await retried).order_id, started.order_id, 'no second order for one sale');
+    const retried = await sendPrompt('/retry-stk');
+    assert.equal(retried.order_id, started.order_id, 'no second order for one sale');
     await sheet().getByRole('button', { name: 'Cancel' }).click();
 
     // The order is paid meanwhile: sending again answers "paid" and completes at once,
@@ -316,8 +281,7 @@ describe('payments at the till against the demo shop, in Chromium', () => {
         .getByRole('listitem')
         .first()
         .waitFor();
-      await kiosk.page.keyboard.type(product.barcode, { delay: 5 });
-      await kiosk.page.keyboard.press('Enter');
+      await scanBurst(kiosk.page, product.barcode);
       await kiosk.page
         .getByRole('button', { name: /^(CHARGE|PAY)/i })
         .first()

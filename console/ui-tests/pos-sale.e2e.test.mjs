@@ -31,6 +31,13 @@ import {
   writeSyncKey,
 } from './live-backend.mjs';
 import { consoleRoot } from './gallery-server.mjs';
+import {
+  closeTill,
+  demoProducts,
+  firstPull,
+  scannableProduct,
+  tillMoney,
+} from './till-support.mjs';
 
 const printerSimBinary = resolve(
   process.env.KOVRIN_PRINTER_SIM_BINARY ?? join(consoleRoot, '../build/bin/kovrin-printer-sim'),
@@ -95,16 +102,6 @@ function sendOverTcp({ host, port, bytes }) {
   });
 }
 
-/** The till's money text: "Ksh", a blank, en-KE digits, two decimals only with cents. */
-function tillMoney(shillings) {
-  const cents = Math.round(shillings * 100) % 100 !== 0;
-  const format = new Intl.NumberFormat('en-KE', {
-    minimumFractionDigits: cents ? 2 : 0,
-    maximumFractionDigits: cents ? 2 : 0,
-  });
-  return `Ksh ${format.format(shillings)}`;
-}
-
 /** Money as the printed receipt shows it: "KES 1,250.00". */
 function receiptMoney(shillings) {
   const format = new Intl.NumberFormat('en-US', {
@@ -113,10 +110,6 @@ function receiptMoney(shillings) {
   });
   return `KES ${format.format(shillings)}`;
 }
-
-const SELLABLE = (product) => !['draft', 'archived', 'suspended'].includes(product.status ?? '');
-const activeVariants = (product) =>
-  (product.variants ?? []).filter((variant) => variant.is_active !== false);
 
 describe('the payment sheet at the till, with a receipt printer', () => {
   let browser;
@@ -192,18 +185,7 @@ describe('the payment sheet at the till, with a receipt printer', () => {
     browser = await launchChromium();
     const session = await backend.signIn(DEMO_OWNER);
     token = session.token;
-    const answer = await requestJson(`${backend.apiBase}/products/me?limit=500`, { token });
-    assert.equal(answer.status, 200, JSON.stringify(answer.body));
-    const products = Array.isArray(answer.body) ? answer.body : answer.body.products;
-    product = products.find(
-      (entry) =>
-        SELLABLE(entry) &&
-        typeof entry.barcode === 'string' &&
-        /^\d{13}$/.test(entry.barcode) &&
-        activeVariants(entry).length === 0 &&
-        typeof entry.price === 'number' &&
-        entry.price > 0,
-    );
+    product = scannableProduct(await demoProducts(backend, token), (entry) => entry.price > 0);
     assert.ok(product, 'the demo shop has a product with an EAN-13 and no variants');
 
     opened = await openSignedIn(browser, backend, session, { path: '/pos', ...DESKTOP });
@@ -238,16 +220,10 @@ describe('the payment sheet at the till, with a receipt printer', () => {
       );
     }, sim.port);
     await page().reload();
-    await until('the first pull', async () => (await readSyncKey(page(), 'meta'))?.lastPulledAt);
+    await firstPull(page());
   });
 
-  after(async () => {
-    await opened?.context.close();
-    await browser?.close();
-    await sim?.close();
-    await backend?.close();
-    assert.deepEqual(opened?.errors ?? [], [], 'the page threw');
-  });
+  after(() => closeTill(opened, browser, sim, backend));
 
   it('takes cash with change, prints the receipt and the order is fiscalised', async () => {
     await ringUpTwo();

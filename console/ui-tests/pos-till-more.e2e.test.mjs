@@ -15,22 +15,12 @@ import {
   closeAll,
   closePages,
   openSignedIn,
-  readSyncKey,
   shoot,
   shootPair,
   startLiveBackend,
   until,
 } from './live-backend.mjs';
-
-/** The till's money text: "Ksh", a blank, en-KE digits, two decimals only with cents. */
-function tillMoney(shillings) {
-  const cents = Math.round(shillings * 100) % 100 !== 0;
-  const format = new Intl.NumberFormat('en-KE', {
-    minimumFractionDigits: cents ? 2 : 0,
-    maximumFractionDigits: cents ? 2 : 0,
-  });
-  return `Ksh ${format.format(shillings)}`;
-}
+import { firstPull, scanBurst, tillMoney } from './till-support.mjs';
 
 // A shirt on two axes; Red / M and every Green are sold out.
 const SHIRT = {
@@ -131,7 +121,7 @@ describe('the till branch, option grid and Orders tab against the demo shop', ()
 
   it('picks a variant on the option grid and adds its line', async () => {
     const { page } = await open(owner, { path: '/pos', ...DESKTOP });
-    await until('the first pull', async () => (await readSyncKey(page, 'meta'))?.lastPulledAt);
+    await firstPull(page);
     await page.getByRole('searchbox', { name: 'Search name, SKU or barcode' }).fill('Kitenge');
     await page
       .getByRole('list', { name: 'Products' })
@@ -174,8 +164,7 @@ describe('the till branch, option grid and Orders tab against the demo shop', ()
     await page.getByRole('searchbox', { name: 'Search name, SKU or barcode' }).fill('');
     await page.evaluate(() => document.activeElement?.blur());
     for (const code of ['0000000000000', '1111111111116']) {
-      await page.keyboard.type(code, { delay: 5 });
-      await page.keyboard.press('Enter');
+      await scanBurst(page, code);
       await page.getByText(code, { exact: true }).waitFor();
     }
     const toasts = page.locator('.pos-scan-toast');
@@ -201,7 +190,7 @@ describe('the till branch, option grid and Orders tab against the demo shop', ()
     const opened = await open(owner, { path: '/pos', ...DESKTOP });
     const { page } = opened;
     await opened.context.grantPermissions(['clipboard-read', 'clipboard-write']);
-    await until('the first pull', async () => (await readSyncKey(page, 'meta'))?.lastPulledAt);
+    await firstPull(page);
     await page.getByRole('button', { name: 'Orders' }).click();
 
     const answer = await backend.api('GET', '/orders?limit=500', { token: owner.token });

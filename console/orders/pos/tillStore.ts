@@ -112,21 +112,11 @@ export function setPaymentInFlight(inFlight: boolean): void {
 
 /**
  * "New sale" after a completed payment, and the kiosk's idle reset: lines, customer,
- * discount and note go, every sheet and dialog closes, and the Sell tab shows.
+ * discount and note go, every sheet and dialog closes, and the Sell tab shows: the till
+ * as it opens.
  */
 export function startNewSale(): void {
-  set({
-    lines: [],
-    customer: null,
-    discount: NO_DISCOUNT,
-    note: '',
-    dialog: null,
-    charging: false,
-    customerPickerOpen: false,
-    cameraScanOpen: false,
-    paymentInFlight: false,
-    tab: 'sell',
-  });
+  set(FRESH);
 }
 
 export function setCustomerPickerOpen(open: boolean): void {

@@ -18,6 +18,11 @@ import {
   requestJson,
   startLiveBackend,
 } from '../../../console/ui-tests/live-backend.mjs';
+import {
+  demoProducts,
+  scannableProduct,
+  tillMoney,
+} from '../../../console/ui-tests/till-support.mjs';
 import { startPrinterSim } from './printer_sim.mjs';
 import { eventually, launchShell, startDisplay } from './shell_harness.mjs';
 
@@ -26,16 +31,6 @@ const devSignIn = resolve(
   dirname(fileURLToPath(import.meta.url)),
   '../../../scripts/dev-sign-in.mjs',
 );
-
-/** The till's money text: "Ksh", a blank, en-KE digits, two decimals only with cents. */
-function tillMoney(shillings) {
-  const cents = Math.round(shillings * 100) % 100 !== 0;
-  const format = new Intl.NumberFormat('en-KE', {
-    minimumFractionDigits: cents ? 2 : 0,
-    maximumFractionDigits: cents ? 2 : 0,
-  });
-  return `Ksh ${format.format(shillings)}`;
-}
 
 /** The printed receipt's money text: "KES" and always two decimals. */
 function receiptMoney(shillings) {
@@ -48,19 +43,9 @@ function receiptMoney(shillings) {
 
 const escapeRegExp = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 
-/** A product a scan adds straight to the cart: sellable, an EAN-13, no variants, in stock. */
-function scannableProduct(products) {
-  return products.find(
-    (product) =>
-      !['draft', 'archived', 'suspended'].includes(product.status ?? '') &&
-      typeof product.barcode === 'string' &&
-      /^\d{13}$/.test(product.barcode) &&
-      (product.variants ?? []).filter((variant) => variant.is_active !== false).length === 0 &&
-      typeof product.price === 'number' &&
-      product.price > 0 &&
-      (typeof product.stock !== 'number' || product.stock >= 2),
-  );
-}
+/** Scanned twice, so it needs a price and two in stock (or untracked stock). */
+const twiceSellable = (product) =>
+  product.price > 0 && (typeof product.stock !== 'number' || product.stock >= 2);
 
 // Page-side expressions: the visible element a cashier would press, found by its text.
 const buttonByText = (predicate) =>
@@ -134,11 +119,7 @@ describe('a counter sale at the till of the real shell', () => {
     );
     session = JSON.parse(readFileSync(sessionFile, 'utf8'));
 
-    const answer = await requestJson(`${backend.apiBase}/products/me?limit=500`, {
-      token: session.token,
-    });
-    assert.equal(answer.status, 200, JSON.stringify(answer.body));
-    product = scannableProduct(Array.isArray(answer.body) ? answer.body : answer.body.products);
+    product = scannableProduct(await demoProducts(backend, session.token), twiceSellable);
     assert.ok(product, 'the demo shop has a product with an EAN-13, no variants and stock');
 
     shell = await launchShell({

@@ -1,5 +1,5 @@
 import { Delete } from 'lucide-react';
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { posAPI } from '../../../core/api';
 import { toCents } from '../../../core/money';
 import { Button, cx, PhoneField } from '../../../ui';
@@ -215,6 +215,20 @@ export function MpesaPromptPane({
       </p>
     );
 
+  /** The button that sends the prompt, first time or again. */
+  const sendButton = (label: ReactNode) => (
+    <Button
+      size="till"
+      variant="primary"
+      fullWidth
+      disabled={!ready && !sending}
+      loading={sending}
+      onClick={() => void send()}
+    >
+      {label}
+    </Button>
+  );
+
   if (view === 'waiting') {
     const knownAmount = order?.amount ?? null;
     const amountCents = knownAmount === null ? amounts.mpesaTotalCents : toCents(knownAmount);
@@ -258,16 +272,7 @@ export function MpesaPromptPane({
         {phoneInput}
         {errorNote}
         <div className="pay-pane__actions">
-          <Button
-            size="till"
-            variant="primary"
-            fullWidth
-            disabled={!ready && !sending}
-            loading={sending}
-            onClick={() => void send()}
-          >
-            Send again
-          </Button>
+          {sendButton('Send again')}
           <Button size="till" fullWidth disabled={sending} onClick={onBack}>
             Back to payment methods
           </Button>
@@ -286,16 +291,7 @@ export function MpesaPromptPane({
         totalCents={amounts.mpesaTotalCents}
       />
       {errorNote}
-      <Button
-        size="till"
-        variant="primary"
-        fullWidth
-        disabled={!ready && !sending}
-        loading={sending}
-        onClick={() => void send()}
-      >
-        Send prompt · {fmtMoney(amounts.mpesaTotalCents)}
-      </Button>
+      {sendButton(`Send prompt · ${fmtMoney(amounts.mpesaTotalCents)}`)}
       <p className="pay-pane__hint">
         {kiosk
           ? 'Enter your M-Pesa number, then confirm the prompt on your phone.'
