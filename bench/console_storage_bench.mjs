@@ -15,16 +15,13 @@
 // Environment: BUILD_DIR (default build) or KOVRIN_BACKEND_BINARY, SEED (default 15000),
 // EXTRA_PRODUCTS (default 5000), RUNS (default 3), KOVRIN_CHROMIUM.
 /* global window -- page.evaluate callbacks run in the browser */
-import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchOnProfile } from '../console/bench-harness/chromium.mjs';
 import { serveHarness } from '../console/bench-harness/serve.mjs';
+import { call, signIn, startSeededBackend } from './seeded-backend.mjs';
 
-const binary =
-  process.env.KOVRIN_BACKEND_BINARY ??
-  join(process.env.BUILD_DIR ?? 'build', 'bin', 'kovrin-backend');
 const seed = Number(process.env.SEED ?? 15000);
 const extraProducts = Number(process.env.EXTRA_PRODUCTS ?? 5000);
 const runs = Number(process.env.RUNS ?? 3);
@@ -43,80 +40,6 @@ const ms = (value) => (value >= 1000 ? `${(value / 1000).toFixed(2)} s` : `${val
 const mb = (value) => `${(value / 1e6).toFixed(1)} MB`;
 const ratio = (value, floor) => `ratio ${(value / floor).toFixed(2)}`;
 const seconds = (from) => `${((performance.now() - from) / 1000).toFixed(1)} s`;
-
-function startBackend(databasePath, corsOrigin) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(
-      binary,
-      [
-        '--port',
-        '0',
-        '--db',
-        databasePath,
-        '--seed-large',
-        String(seed),
-        '--password-iterations',
-        '1000',
-        // Fiscalisation of the seeded sales would rewrite orders while the figures run.
-        '--etims-delay-ms',
-        '600000',
-        '--cors-origin',
-        corsOrigin,
-      ],
-      {
-        env: { ...process.env, KOVRIN_DEMO_PASSWORD: password },
-        stdio: ['ignore', 'pipe', 'pipe'],
-      },
-    );
-    let output = '';
-    const onData = (chunk) => {
-      output += chunk;
-      const match = /listening on (http:\/\/127\.0\.0\.1:\d+\/api\/v1)/.exec(output);
-      if (match) {
-        child.stdout.off('data', onData);
-        child.stderr.off('data', onData);
-        child.stdout.resume();
-        child.stderr.resume();
-        resolve({ child, apiBase: match[1], origin: new URL(match[1]).origin });
-      }
-    };
-    child.stdout.on('data', onData);
-    child.stderr.on('data', onData);
-    child.once('error', reject);
-    child.once('exit', (code) => reject(new Error(`${binary} exited (${code}):\n${output}`)));
-  });
-}
-
-async function call(url, { method = 'GET', body, token } = {}) {
-  const headers = { 'Content-Type': 'application/json' };
-  if (token) headers.Authorization = `Bearer ${token}`;
-  const response = await fetch(url, {
-    method,
-    headers,
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const text = await response.text();
-  return { status: response.status, body: text ? JSON.parse(text) : null };
-}
-
-async function signIn(server) {
-  const login = await call(`${server.apiBase}/auth/login`, {
-    method: 'POST',
-    body: { email: owner, password },
-  });
-  if (login.status !== 200) {
-    throw new Error(`sign-in failed: ${login.status} ${JSON.stringify(login.body)}`);
-  }
-  await call(`${server.apiBase}/auth/send-login-code`, { method: 'POST', body: { email: owner } });
-  const mailbox = await call(`${server.origin}/dev/mailbox?to=${encodeURIComponent(owner)}`);
-  const code = mailbox.body?.messages?.find((message) => message.code)?.code;
-  const verified = await call(`${server.apiBase}/auth/verify-login-code`, {
-    method: 'POST',
-    body: { email: owner, code },
-  });
-  if (verified.status !== 200) throw new Error(`sign-in code failed: ${verified.status}`);
-  return login.body.token;
-}
 
 const objectId = (n) =>
   Math.floor(Date.now() / 1000)
@@ -178,9 +101,14 @@ let server;
 let context;
 try {
   const seedStarted = performance.now();
-  server = await startBackend(join(directory, 'bench.db'), harness.origin);
+  server = await startSeededBackend({
+    databasePath: join(directory, 'bench.db'),
+    seed,
+    password,
+    corsOrigin: harness.origin,
+  });
   console.log(`seeded ${seed} products and ${2 * seed} orders in ${seconds(seedStarted)}`);
-  const token = await signIn(server);
+  const { token } = await signIn(server, owner, password);
   const addStarted = performance.now();
   await addProducts(server, token, extraProducts);
   console.log(

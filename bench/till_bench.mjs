@@ -19,16 +19,13 @@
 // database file kept between runs (seeded by the first), since seeding takes minutes.
 /* global window, document, history, performance, requestAnimationFrame, MessageChannel,
    MutationObserver, PerformanceObserver, PopStateEvent, localStorage, location -- page callbacks run in the browser */
-import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchChromium } from '../console/ui-tests/browser.mjs';
 import { serveGallery } from '../console/ui-tests/gallery-server.mjs';
+import { signIn, startSeededBackend } from './seeded-backend.mjs';
 
-const binary =
-  process.env.KOVRIN_BACKEND_BINARY ??
-  join(process.env.BUILD_DIR ?? 'build', 'bin', 'kovrin-backend');
 const productCount = Number(process.env.PRODUCTS ?? 20000);
 const scans = Number(process.env.SCANS ?? 200);
 const opens = Number(process.env.OPENS ?? 5);
@@ -55,86 +52,6 @@ function randomFrom(seed) {
   return (limit) => {
     state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
     return state % limit;
-  };
-}
-
-function startBackend(databasePath, corsOrigin) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(
-      binary,
-      [
-        '--port',
-        '0',
-        '--db',
-        databasePath,
-        '--seed-large',
-        String(productCount),
-        '--password-iterations',
-        '1000',
-        '--etims-delay-ms',
-        '600000',
-        '--cors-origin',
-        corsOrigin,
-      ],
-      {
-        env: { ...process.env, KOVRIN_DEMO_PASSWORD: password },
-        stdio: ['ignore', 'pipe', 'pipe'],
-      },
-    );
-    let output = '';
-    const onData = (chunk) => {
-      output += chunk;
-      const match = /listening on (http:\/\/127\.0\.0\.1:\d+\/api\/v1)/.exec(output);
-      if (match) {
-        child.stdout.off('data', onData);
-        child.stderr.off('data', onData);
-        child.stdout.resume();
-        child.stderr.resume();
-        resolve({ child, apiBase: match[1], origin: new URL(match[1]).origin });
-      }
-    };
-    child.stdout.on('data', onData);
-    child.stderr.on('data', onData);
-    child.once('error', reject);
-    child.once('exit', (code) => reject(new Error(`${binary} exited (${code}):\n${output}`)));
-  });
-}
-
-async function call(url, { method = 'GET', body, token } = {}) {
-  const headers = { 'Content-Type': 'application/json' };
-  if (token) headers.Authorization = `Bearer ${token}`;
-  const response = await fetch(url, {
-    method,
-    headers,
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const text = await response.text();
-  return { status: response.status, body: text ? JSON.parse(text) : null };
-}
-
-async function signIn(server) {
-  const login = await call(`${server.apiBase}/auth/login`, {
-    method: 'POST',
-    body: { email: owner, password },
-  });
-  if (login.status !== 200) {
-    throw new Error(`sign-in failed: ${login.status} ${JSON.stringify(login.body)}`);
-  }
-  await call(`${server.apiBase}/auth/send-login-code`, {
-    method: 'POST',
-    body: { email: owner },
-  });
-  const mailbox = await call(`${server.origin}/dev/mailbox?to=${encodeURIComponent(owner)}`);
-  const code = mailbox.body?.messages?.find((message) => message.code)?.code;
-  const verified = await call(`${server.apiBase}/auth/verify-login-code`, {
-    method: 'POST',
-    body: { email: owner, code },
-  });
-  if (verified.status !== 200) throw new Error(`sign-in code failed: ${verified.status}`);
-  return {
-    token: login.body.token,
-    seller: login.body.seller,
-    staff: login.body.staff ?? null,
   };
 }
 
@@ -329,12 +246,17 @@ try {
   const origin = new URL(served.consoleUrl).origin;
   console.log(`built and served the console in ${seconds(buildStarted)}`);
   const seedStarted = performance.now();
-  server = await startBackend(process.env.TILL_BENCH_DB ?? join(directory, 'bench.db'), origin);
+  server = await startSeededBackend({
+    databasePath: process.env.TILL_BENCH_DB ?? join(directory, 'bench.db'),
+    seed: productCount,
+    password,
+    corsOrigin: origin,
+  });
   console.log(
     `seeded ${productCount} products and ${2 * productCount} orders (or found them seeded) ` +
       `in ${seconds(seedStarted)}`,
   );
-  const session = await signIn(server);
+  const session = await signIn(server, owner, password);
 
   browser = await launchChromium();
   const context = await browser.newContext({ viewport: VIEWPORT });
