@@ -10,27 +10,20 @@ import {
   DEMO_OWNER,
   DESKTOP,
   PHONE,
-  openSignedIn,
-  readSyncKey,
   requestJson,
   shoot,
   startLiveBackend,
   until,
 } from './live-backend.mjs';
-
-/** The till's money text: "Ksh", a blank, en-KE digits, two decimals only with cents. */
-function tillMoney(shillings) {
-  const cents = Math.round(shillings * 100) % 100 !== 0;
-  const format = new Intl.NumberFormat('en-KE', {
-    minimumFractionDigits: cents ? 2 : 0,
-    maximumFractionDigits: cents ? 2 : 0,
-  });
-  return `Ksh ${format.format(shillings)}`;
-}
-
-const SELLABLE = (product) => !['draft', 'archived', 'suspended'].includes(product.status ?? '');
-const activeVariants = (product) =>
-  (product.variants ?? []).filter((variant) => variant.is_active !== false);
+import {
+  closeTill,
+  demoProducts,
+  isSellable,
+  openTill,
+  scanBurst,
+  scannableProduct,
+  tillMoney,
+} from './till-support.mjs';
 
 describe('the till against the demo shop, in Chromium', () => {
   let browser;
@@ -38,48 +31,45 @@ describe('the till against the demo shop, in Chromium', () => {
   let opened;
   let products;
   let token;
+  let collection;
 
   const page = () => opened.page;
   const cartLines = () => page().getByRole('list', { name: 'Cart lines' }).getByRole('listitem');
   const gridCards = () => page().getByRole('list', { name: 'Products' }).getByRole('listitem');
 
-  /** A scanner's burst: the code's characters a few milliseconds apart, then Enter. */
-  const scan = async (code) => {
-    await page().keyboard.type(code, { delay: 5 });
-    await page().keyboard.press('Enter');
-  };
+  const scan = (code) => scanBurst(page(), code);
 
   before(async () => {
     backend = await startLiveBackend({ demo: true });
     browser = await launchChromium();
     const session = await backend.signIn(DEMO_OWNER);
     token = session.token;
-    const answer = await requestJson(`${backend.apiBase}/products/me?limit=500`, {
-      token: session.token,
+    // A collection of two products, made as the seller would before opening the till.
+    const made = await requestJson(`${backend.apiBase}/collections`, {
+      method: 'POST',
+      token,
+      body: { title: 'Breakfast' },
     });
-    assert.equal(answer.status, 200, JSON.stringify(answer.body));
-    products = Array.isArray(answer.body) ? answer.body : answer.body.products;
-    opened = await openSignedIn(browser, backend, session, { path: '/pos', ...DESKTOP });
-    await until('the first pull', async () => (await readSyncKey(page(), 'meta'))?.lastPulledAt);
-    await gridCards().first().waitFor();
+    assert.ok(made.status < 300, JSON.stringify(made.body));
+    const collectionId = made.body._id ?? made.body.collection?._id;
+    const members = (await demoProducts(backend, token)).filter(isSellable).slice(2, 4);
+    for (const member of members) {
+      const put = await requestJson(`${backend.apiBase}/products/${member._id}`, {
+        method: 'PUT',
+        token,
+        body: { collection_ids: [collectionId] },
+      });
+      assert.equal(put.status, 200, JSON.stringify(put.body));
+    }
+    collection = { id: collectionId, titles: members.map((member) => member.title) };
+    products = await demoProducts(backend, session.token);
+    opened = await openTill(browser, backend, session);
   });
 
-  after(async () => {
-    await opened?.context.close();
-    await browser?.close();
-    await backend?.close();
-    assert.deepEqual(opened?.errors ?? [], [], 'the page threw');
-  });
+  after(() => closeTill(opened, browser, backend));
 
   it('adds a scanned product with its price, and a second scan makes it two', async () => {
-    const product = products.find(
-      (entry) =>
-        SELLABLE(entry) &&
-        typeof entry.barcode === 'string' &&
-        /^\d{13}$/.test(entry.barcode) &&
-        activeVariants(entry).length === 0 &&
-        typeof entry.price === 'number',
-    );
+    const product = scannableProduct(products);
     assert.ok(product, 'the demo shop has a product with an EAN-13 and no variants');
     const price = tillMoney(product.price);
 
@@ -137,12 +127,12 @@ describe('the till against the demo shop, in Chromium', () => {
   it('narrows the grid as a search is typed', async () => {
     const before = await gridCards().count();
     const target = products.find(
-      (entry) => SELLABLE(entry) && typeof entry.title === 'string' && entry.title.length > 3,
+      (entry) => isSellable(entry) && typeof entry.title === 'string' && entry.title.length > 3,
     );
     const wanted = target.title.toLowerCase();
     const expected = products.filter(
       (entry) =>
-        SELLABLE(entry) &&
+        isSellable(entry) &&
         [entry.title, entry.sku, entry.barcode].some(
           (field) => typeof field === 'string' && field.toLowerCase().includes(wanted),
         ),
@@ -157,6 +147,21 @@ describe('the till against the demo shop, in Chromium', () => {
     await page().getByText('No products match your search').waitFor();
     await page().getByRole('searchbox', { name: 'Search name, SKU or barcode' }).fill('');
     await gridCards().first().waitFor();
+  });
+
+  it("shows only a collection's products when its chip is chosen", async () => {
+    const all = await gridCards().count();
+    await page().getByRole('button', { name: 'Breakfast' }).click();
+    await until('the collection', async () => (await gridCards().count()) === 2);
+    const shown = await gridCards().allInnerTexts();
+    for (const title of collection.titles) {
+      assert.ok(
+        shown.some((text) => text.includes(title)),
+        `${title} in ${shown.join(' | ')}`,
+      );
+    }
+    await page().getByRole('button', { name: 'All', exact: true }).click();
+    await until('every product again', async () => (await gridCards().count()) === all);
   });
 
   it('keeps every till control a finger wide, and looks right wide and narrow', async () => {
