@@ -55,6 +55,7 @@ describe('the till branch, option grid and Orders tab against the demo shop', ()
   let owner;
   let locations;
   let sale;
+  let plain;
   const pages = [];
 
   const open = async (session, options) => {
@@ -74,8 +75,12 @@ describe('the till branch, option grid and Orders tab against the demo shop', ()
     assert.ok(created.status === 200 || created.status === 201, JSON.stringify(created.body));
     // A sale rung up today, so the Orders tab has a today to sum.
     const products = await backend.api('GET', '/products/me?limit=500', { token: owner.token });
-    const plain = products.body.products.find(
-      (entry) => (entry.variants ?? []).length === 0 && entry.status === 'active',
+    plain = products.body.products.find(
+      (entry) =>
+        (entry.variants ?? []).length === 0 &&
+        entry.status === 'active' &&
+        typeof entry.barcode === 'string' &&
+        entry.barcode !== '',
     );
     sale = await backend.api('POST', '/sellers/me/pos/sale', {
       token: owner.token,
@@ -111,12 +116,22 @@ describe('the till branch, option grid and Orders tab against the demo shop', ()
     assert.deepEqual(JSON.parse(saved), { id: chosen._id, name: chosen.name });
 
     await page.reload();
+    await firstPull(page);
+    await page.getByRole('list', { name: 'Products' }).getByRole('listitem').first().waitFor();
     await page.getByRole('button', { name: 'Branch' }).click();
     assert.equal(
       await dialog.getByRole('radio', { name: chosen.name }).getAttribute('aria-checked'),
       'true',
     );
+    // The scanner rests while the branch is being chosen: only the scan after it counts.
+    await scanBurst(page, plain.barcode);
     await page.keyboard.press('Escape');
+    await dialog.waitFor({ state: 'detached' });
+    await page.evaluate(() => document.activeElement?.blur());
+    await scanBurst(page, plain.barcode);
+    const lines = page.getByRole('list', { name: 'Cart lines' }).getByRole('listitem');
+    await until('the scanned line', async () => (await lines.count()) === 1);
+    assert.match(await lines.first().innerText(), /× 1(?!\d)/);
   });
 
   it('picks a variant on the option grid and adds its line', async () => {

@@ -23,6 +23,8 @@ import {
   addScanned,
   openProductDialog,
   openTill,
+  setBranchPickerOpen,
+  useBranchPickerOpen,
   showTab,
   useCartDiscount,
   useCartLines,
@@ -114,7 +116,7 @@ function TillNav({
   const tab = useTillTab();
   const itemCount = useItemCount();
   const branchCount = useTillBranches().length;
-  const [branchOpen, setBranchOpen] = useState(false);
+  const branchOpen = useBranchPickerOpen();
   const tabs: { value: TillTab; label: string; icon: ReactNode; badge?: number }[] = [
     { value: 'sell', label: 'Sell', icon: <ShoppingCart />, badge: itemCount },
     { value: 'orders', label: 'Orders', icon: <ReceiptText /> },
@@ -144,11 +146,11 @@ function TillNav({
           label="Branch"
           icon={<MapPin />}
           onClick={() => {
-            setBranchOpen(true);
+            setBranchPickerOpen(true);
           }}
         />
       )}
-      <BranchDialog open={branchOpen} onOpenChange={setBranchOpen} />
+      <BranchDialog open={branchOpen} onOpenChange={setBranchPickerOpen} />
       <NavButton label="Kiosk" icon={<MonitorSmartphone />} onClick={onKiosk} />
       <span className="pos-nav__spacer" />
       {wide && <StatusDot />}

@@ -29,6 +29,7 @@ interface TillState {
   customerPickerOpen: boolean;
   /** The camera scanner's dialog is open (the wedge scanner waits meanwhile). */
   cameraScanOpen: boolean;
+  branchPickerOpen: boolean;
   /**
    * A payment the sheet must not lose: a prompt waiting, a card payment pending or a
    * completed sale on show. The kiosk's idle reset waits while it is set.
@@ -46,6 +47,7 @@ const FRESH: TillState = {
   charging: false,
   customerPickerOpen: false,
   cameraScanOpen: false,
+  branchPickerOpen: false,
   paymentInFlight: false,
 };
 
@@ -127,6 +129,10 @@ export function setCameraScanOpen(open: boolean): void {
   set({ cameraScanOpen: open });
 }
 
+export function setBranchPickerOpen(open: boolean): void {
+  set({ branchPickerOpen: open });
+}
+
 export const useTillTab = () => useTillStore((state) => state.tab);
 export const useCartLines = () => useTillStore((state) => state.lines);
 export const useSaleCustomer = () => useTillStore((state) => state.customer);
@@ -137,6 +143,7 @@ export const useCharging = () => useTillStore((state) => state.charging);
 export const useCustomerPickerOpen = () => useTillStore((state) => state.customerPickerOpen);
 export const usePaymentInFlight = () => useTillStore((state) => state.paymentInFlight);
 export const useCameraScanOpen = () => useTillStore((state) => state.cameraScanOpen);
+export const useBranchPickerOpen = () => useTillStore((state) => state.branchPickerOpen);
 /** Whether a scan may be taken: Sell tab shown and no dialog open. */
 export const useScanningAllowed = () =>
   useTillStore(
@@ -145,5 +152,6 @@ export const useScanningAllowed = () =>
       state.dialog === null &&
       !state.charging &&
       !state.customerPickerOpen &&
-      !state.cameraScanOpen,
+      !state.cameraScanOpen &&
+      !state.branchPickerOpen,
   );
