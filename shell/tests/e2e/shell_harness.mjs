@@ -110,8 +110,12 @@ export async function launchShell({ display, args = [], backendUrl, env = {} } =
   try {
     const target = await waitForPageTarget(debugPort, 'kovrin://app/');
     shell.session = await PageSession.connect(target);
-    // The bridge's channel is connected once a call has gone through it.
-    await shell.session.waitFor(`document.readyState === 'complete'`);
+    // The page target can be listed before the console's document has its scripts: the
+    // shell's injected bridge marks the real one. The bridge's channel is connected once
+    // a call has gone through it.
+    await shell.session.waitFor(
+      `document.readyState === 'complete' && typeof window.kovrinShell === 'object'`,
+    );
   } catch (error) {
     await shell.stop();
     throw new Error(`${error.message}\nshell log:\n${log}`);
