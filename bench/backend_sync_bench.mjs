@@ -7,15 +7,12 @@
 //     reaching the last stream.
 // Prints medians of this one run. Environment: BUILD_DIR (default build) or
 // KOVRIN_BACKEND_BINARY, SEED (default 25000), RUNS (default 3).
-import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import http from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { startSeededBackend } from './seeded-backend.mjs';
 
-const binary =
-  process.env.KOVRIN_BACKEND_BINARY ??
-  join(process.env.BUILD_DIR ?? 'build', 'bin', 'kovrin-backend');
 const seed = Number(process.env.SEED ?? 25000);
 const runs = Number(process.env.RUNS ?? 3);
 const password = 'Bench-pass-2026!';
@@ -29,43 +26,6 @@ const median = (values) => {
 };
 const ms = (value) => `${value.toFixed(1)} ms`;
 const now = () => performance.now();
-
-function startServer(databasePath) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(
-      binary,
-      [
-        '--port',
-        '0',
-        '--db',
-        databasePath,
-        '--seed-large',
-        String(seed),
-        '--password-iterations',
-        '1000',
-        // Fiscalisation of the seeded sales would rewrite every order while the pull
-        // runs; it is put off past the end of the run.
-        '--etims-delay-ms',
-        '600000',
-      ],
-      {
-        env: { ...process.env, KOVRIN_DEMO_PASSWORD: password },
-        stdio: ['ignore', 'pipe', 'pipe'],
-      },
-    );
-    let output = '';
-    const onData = (chunk) => {
-      output += chunk;
-      const match = output.match(/listening on http:\/\/127\.0\.0\.1:(\d+)\/api\/v1/);
-      if (match) {
-        resolve({ child, port: Number(match[1]), output: () => output });
-      }
-    };
-    child.stdout.on('data', onData);
-    child.stderr.on('data', onData);
-    child.on('exit', (code) => reject(new Error(`kovrin-backend exited (${code}):\n${output}`)));
-  });
-}
 
 function call(port, method, path, body, token) {
   return new Promise((resolve, reject) => {
@@ -289,7 +249,12 @@ async function fanOut(port, token) {
 
 const directory = mkdtempSync(join(tmpdir(), 'kovrin-sync-bench-'));
 const seedStarted = now();
-const server = await startServer(join(directory, 'bench.db'));
+const backend = await startSeededBackend({
+  databasePath: join(directory, 'bench.db'),
+  seed,
+  password,
+});
+const server = { child: backend.child, port: Number(new URL(backend.apiBase).port) };
 try {
   console.log(
     `seeded ${seed} products and ${2 * seed} orders in ${((now() - seedStarted) / 1000).toFixed(1)} s`,
