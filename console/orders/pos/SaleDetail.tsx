@@ -1,5 +1,5 @@
 import { Copy, ExternalLink, Share2 } from 'lucide-react';
-import { useEffect, useState, type ReactNode } from 'react';
+import type { ReactNode } from 'react';
 import { Badge, Button, Drawer } from '../../ui';
 import { customerName, NO_VALUE } from '../orderDisplay';
 import type { Order } from '../orderRecord';
@@ -14,10 +14,8 @@ import {
   syncPill,
   totalRows,
 } from './saleDetail';
+import { useLinkCopied } from './useLinkCopied';
 import './SaleDetail.css';
-
-/** How long "Link copied" stays after a copy. */
-const COPIED_MS = 2_000;
 
 function Section({ title, children }: { title: string; children: ReactNode }) {
   return (
@@ -39,26 +37,12 @@ function Row({ label, children }: { label: string; children: ReactNode }) {
 
 function ReceiptActions({ order }: { order: Order }) {
   const link = receiptLink(order);
-  const [copied, setCopied] = useState(false);
-  useEffect(() => {
-    if (!copied) return;
-    const timer = setTimeout(() => {
-      setCopied(false);
-    }, COPIED_MS);
-    return () => {
-      clearTimeout(timer);
-    };
-  }, [copied]);
+  const [copied, markCopied] = useLinkCopied();
   if ('missing' in link) return <p className="pos-detail__muted">{link.missing}</p>;
   const copy = () => {
-    void navigator.clipboard.writeText(link.url).then(
-      () => {
-        setCopied(true);
-      },
-      () => {
-        // The clipboard refused (no permission); the link stays reachable through "Open".
-      },
-    );
+    void navigator.clipboard.writeText(link.url).then(markCopied, () => {
+      // The clipboard refused (no permission); the link stays reachable through "Open".
+    });
   };
   return (
     <div className="pos-detail__actions">

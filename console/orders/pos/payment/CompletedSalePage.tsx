@@ -1,5 +1,6 @@
 import { CheckCircle2 } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { useLinkCopied } from '../useLinkCopied';
 import { Button, toast } from '../../../ui';
 import { useSeller } from '../../../core/session/authStore';
 import { useSyncedTable } from '../../../core/tables/useSyncedTable';
@@ -24,7 +25,6 @@ import { completedSaleNote } from './tenderRules';
 
 /** A kiosk returns to a fresh cart by itself this long after a sale. */
 export const KIOSK_AFTER_SALE_MS = 8_000;
-const LINK_COPIED_MS = 2_000;
 
 export interface CompletedSalePageProps {
   paid: PaidSale;
@@ -46,7 +46,7 @@ export function CompletedSalePage({ paid, kiosk }: CompletedSalePageProps) {
   const seller = useSeller();
   const profile = usePrinterProfile();
   const [printState, setPrintState] = useState<ReceiptPrintState>('idle');
-  const [linkCopied, setLinkCopied] = useState(false);
+  const [linkCopied, markLinkCopied] = useLinkCopied();
 
   // The latest inputs for the printing effect, without re-running it when a row syncs.
   const printInputs = useRef({ row, seller, profile });
@@ -87,16 +87,6 @@ export function CompletedSalePage({ paid, kiosk }: CompletedSalePageProps) {
   }, [paid, context]);
 
   useEffect(() => {
-    if (!linkCopied) return;
-    const timer = setTimeout(() => {
-      setLinkCopied(false);
-    }, LINK_COPIED_MS);
-    return () => {
-      clearTimeout(timer);
-    };
-  }, [linkCopied]);
-
-  useEffect(() => {
     if (!kiosk) return;
     const timer = setTimeout(startNewSale, KIOSK_AFTER_SALE_MS);
     return () => {
@@ -107,7 +97,7 @@ export function CompletedSalePage({ paid, kiosk }: CompletedSalePageProps) {
   const copyLink = async () => {
     try {
       await navigator.clipboard.writeText(result.receiptUrl);
-      setLinkCopied(true);
+      markLinkCopied();
     } catch {
       // No clipboard (permission, insecure page): the link itself is the next best thing.
       window.open(result.receiptUrl, '_blank', 'noopener');
