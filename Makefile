@@ -14,7 +14,7 @@ console: bootstrap
 	cd console && npm run --silent build
 
 cpp: console
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKOVRIN_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR)
 
 build: cpp
@@ -22,8 +22,10 @@ build: cpp
 run: build
 	BUILD_DIR=$(BUILD_DIR) scripts/run.sh
 
-test: build
-	BUILD_DIR=$(BUILD_DIR) scripts/run-tests.sh
+# The build's wall time is handed on, so the suite's last lines show the whole budget.
+test:
+	@started=$$(date +%s) && $(MAKE) --no-print-directory build && \
+	  KOVRIN_BUILD_SECONDS=$$(($$(date +%s) - started)) BUILD_DIR=$(BUILD_DIR) scripts/run-tests.sh
 
 bench: build
 	BUILD_DIR=$(BUILD_DIR) bench/run.sh
