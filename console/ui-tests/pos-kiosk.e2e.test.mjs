@@ -202,10 +202,11 @@ describe('kiosk mode against the demo shop, in Chromium', () => {
       }
       await page().getByRole('button', { name: /^PAY/ }).waitFor();
     });
-    // The narrow cart sheet is closed again, so it cannot open over the next dialog.
+    // The sheet opened on the narrow till closed when the till widened again: narrowing
+    // once more shows the grid with its cart bar, not the sheet over it.
     await page().setViewportSize(PHONE);
-    await page().keyboard.press('Escape');
     await page().getByRole('button', { name: 'View cart' }).waitFor();
+    assert.equal(await page().getByRole('dialog').count(), 0);
     await page().setViewportSize(DESKTOP);
   });
 

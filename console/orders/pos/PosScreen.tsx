@@ -213,6 +213,9 @@ function SellTab({ products, wide }: { products: readonly Product[]; wide: boole
   const discount = useCartDiscount();
   const totals = cartTotals(lines, discount);
   const [cartOpen, setCartOpen] = useState(false);
+  // A widened till shows the cart beside the grid, so the narrow sheet is closed then:
+  // narrowing the window again must not drop the sheet back over the grid.
+  if (wide && cartOpen) setCartOpen(false);
   const byId = useMemo(
     () => new Map(products.map((product) => [product._id, product])),
     [products],
