@@ -135,7 +135,17 @@ describe('start-up arguments', () => {
       try {
         // The console loads either way; only the window differs.
         await shell.session.waitFor(`typeof window.kovrinShell === 'object'`);
-        await new Promise((resolve) => setTimeout(resolve, 500));
+        if (visible > 0) {
+          await eventually(
+            async () => (await visibleWindows(display.display, shell.child.pid)) === visible,
+            20000,
+            `${visible} visible window`,
+          );
+        } else {
+          // Nothing to await for a window that must not appear: give it the time a
+          // mapped window takes, then look.
+          await new Promise((resolve) => setTimeout(resolve, 500));
+        }
         assert.equal(await visibleWindows(display.display, shell.child.pid), visible);
       } finally {
         await shell.stop();

@@ -65,8 +65,15 @@ export async function startTrayHost(display) {
     env: { ...process.env, DISPLAY: display },
     stdio: 'ignore',
   });
-  await sleep(700);
-  if (tray.exitCode !== null) throw new Error('the tray host (trayer) did not start');
+  // Ready once it owns the tray selection: a shell started before that finds no tray.
+  await eventually(
+    async () => {
+      if (tray.exitCode !== null) throw new Error('the tray host (trayer) did not start');
+      return (await runTool(display, ['tray'])) === '1';
+    },
+    30000,
+    'the tray host to own the system tray',
+  );
   return { stop: () => stopProcess(tray) };
 }
 

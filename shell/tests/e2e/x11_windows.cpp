@@ -4,6 +4,7 @@
 //   x11_windows close PID     sends WM_DELETE_WINDOW to each viewable window of PID
 //   x11_windows close-dialogs PID   the same, only to its dialogs (transient windows)
 //   x11_windows accept-dialogs PID  presses Return in each of its dialogs
+//   x11_windows tray          prints 1 once a system tray host owns the screen's tray
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -64,14 +66,24 @@ std::vector<Window> viewableWindowsOf(Display* display, long pid) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s visible|close|close-dialogs|accept-dialogs PID\n", argv[0]);
+  const bool trayQuery = argc == 2 && std::strcmp(argv[1], "tray") == 0;
+  if (argc != 3 && !trayQuery) {
+    std::fprintf(stderr, "usage: %s visible|close|close-dialogs|accept-dialogs PID, or %s tray\n",
+                 argv[0], argv[0]);
     return 2;
   }
   std::unique_ptr<Display, DisplayClose> display(XOpenDisplay(nullptr));
   if (!display) {
     std::fprintf(stderr, "cannot open display\n");
     return 1;
+  }
+  if (trayQuery) {
+    // A tray host announces itself by owning this selection (the XEmbed tray protocol);
+    // until it does, an application started now finds no tray.
+    const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display.get()));
+    const Atom selection = XInternAtom(display.get(), name.c_str(), False);
+    std::printf("%d\n", XGetSelectionOwner(display.get(), selection) != None ? 1 : 0);
+    return 0;
   }
   const long pid = std::strtol(argv[2], nullptr, 10);
   const std::vector<Window> windows = viewableWindowsOf(display.get(), pid);
