@@ -4,7 +4,6 @@
 /* global localStorage -- page.evaluate callbacks run in the browser */
 import assert from 'node:assert/strict';
 import { after, afterEach, before, describe, it } from 'node:test';
-import { setTimeout as delay } from 'node:timers/promises';
 import { URL } from 'node:url';
 import { consoleUrl, launchChromium, openLiveConsole } from './browser.mjs';
 import {
@@ -72,8 +71,13 @@ describe('products and customers against the demo shop, in Chromium', () => {
     // The quick search looks through loaded rows only: load every page first.
     const more = page().getByRole('button', { name: /^Load more/ });
     while (await more.isVisible()) {
+      const label = await more.innerText();
       await more.click();
-      await delay(300);
+      // The next page is in when the count on the button moves on, or the button goes.
+      await until(
+        'the next page of products',
+        async () => !(await more.isVisible()) || (await more.innerText()) !== label,
+      );
     }
     await page().getByText('Total products').waitFor();
     await page().getByLabel('Search products').fill('rice');
