@@ -9,6 +9,19 @@ failed=0
 failures=()
 
 note() { printf '\n=== %s\n' "$*"; }
+# Wall time of each suite, printed beside the final line: the budget is the whole run on
+# a 2-core machine, and this shows which suite spends it.
+timings=()
+if [[ -n ${KOVRIN_BUILD_SECONDS:-} ]]; then timings+=("build $KOVRIN_BUILD_SECONDS s"); fi
+run_started=$SECONDS
+suite_started=$SECONDS
+start_suite() {  # start_suite TITLE
+  note "$1"
+  suite_started=$SECONDS
+}
+end_suite() {  # end_suite NAME
+  timings+=("$1 $((SECONDS - suite_started)) s")
+}
 count() {  # count NAME PASSED FAILED
   passed=$((passed + $2))
   failed=$((failed + $3))
@@ -25,7 +38,7 @@ export KOVRIN_BACKEND_BINARY="$build_root/bin/kovrin-backend"
 # The golden receipt tests print on this simulator.
 export KOVRIN_PRINTER_SIM_BINARY="$build_root/bin/kovrin-printer-sim"
 
-note "C++ suites and the shell end to end (CTest)"
+start_suite "C++ suites and the shell end to end (CTest)"
 ctest_log=$(mktemp)
 (cd "$BUILD_DIR" && ctest --output-on-failure -j2 --timeout 300) 2>&1 | tee "$ctest_log"
 summary=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$ctest_log" | tail -1)
@@ -37,8 +50,9 @@ else
   count ctest 0 1
 fi
 rm -f "$ctest_log"
+end_suite ctest
 
-note "Console unit tests (Vitest)"
+start_suite "Console unit tests (Vitest)"
 vitest_json=$(mktemp)
 (cd console && npx vitest run --reporter=default --reporter=json --outputFile="$vitest_json")
 vitest_status=$?
@@ -50,8 +64,9 @@ read -r v_pass v_fail < <(node -e '
 if ((vitest_status != 0 && v_fail == 0)); then v_fail=1; fi
 count vitest "$v_pass" "$v_fail"
 rm -f "$vitest_json"
+end_suite vitest
 
-note "Console components in Chromium"
+start_suite "Console components in Chromium"
 ui_log=$(mktemp)
 (cd console && npm run --silent test:ui) 2>&1 | tee "$ui_log"
 ui_status=${PIPESTATUS[0]}
@@ -62,27 +77,33 @@ ui_fail=${ui_fail:-0}
 if ((ui_status != 0 && ui_fail == 0)); then ui_fail=1; fi
 count ui "$ui_pass" "$ui_fail"
 rm -f "$ui_log"
+end_suite ui
 
-note "Console type check and lint"
+start_suite "Console type check and lint"
 if (cd console && npm run --silent typecheck && npm run --silent lint); then count lint 1 0; else count lint 0 1; fi
+end_suite lint
 
-note "C++ formatting"
+start_suite "C++ formatting"
 if git ls-files -co --exclude-standard -- '*.cpp' '*.h' | xargs clang-format --dry-run --Werror; then
   count format 1 0
 else
   count format 0 1
 fi
+end_suite format
 
-note "Windows platform layer (mingw-w64 cross-compile)"
-if cmake -S . -B "$BUILD_DIR-mingw" -G Ninja -DKOVRIN_WINDOWS_PLATFORM_ONLY=ON \
+start_suite "Windows platform layer (mingw-w64 cross-compile)"
+if cmake -S . -B "$BUILD_DIR-mingw" -G Ninja -DKOVRIN_WINDOWS_PLATFORM_ONLY=ON -DKOVRIN_WERROR=ON \
      -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" >/dev/null &&
    cmake --build "$BUILD_DIR-mingw"; then
   count mingw 1 0
 else
   count mingw 0 1
 fi
+end_suite mingw
 
 echo
 if ((${#failures[@]} > 0)); then echo "failing: ${failures[*]}"; fi
+timings+=("suites $((SECONDS - run_started)) s")
+(IFS='|'; echo "wall time: ${timings[*]}" | sed 's/|/ · /g')
 echo "$passed passed, $failed failed"
 ((failed == 0))

@@ -4,17 +4,29 @@
 // arguments go to `node --test`, e.g. --test-name-pattern.
 import { spawn } from 'node:child_process';
 import { readdir } from 'node:fs/promises';
+import { availableParallelism } from 'node:os';
 import { basename, join } from 'node:path';
 import process from 'node:process';
 import { consoleRoot, serveGallery } from './gallery-server.mjs';
 
 const testDir = join(consoleRoot, 'ui-tests');
 
+/**
+ * Test files run side by side, each in its own process with its own browser and backend:
+ * one worker per core, at least two (most of a file's time is spent waiting on the page),
+ * at most four. KOVRIN_UI_TEST_WORKERS sets the number.
+ */
+function workerCount() {
+  const chosen = Number(process.env.KOVRIN_UI_TEST_WORKERS);
+  if (Number.isInteger(chosen) && chosen > 0) return chosen;
+  return Math.min(4, Math.max(2, availableParallelism()));
+}
+
 function runTests(files, { url, consoleUrl }) {
   return new Promise((resolveRun) => {
     const child = spawn(
       process.execPath,
-      ['--test', '--test-concurrency=1', ...testOptions, ...files],
+      ['--test', `--test-concurrency=${workerCount()}`, ...testOptions, ...files],
       {
         cwd: consoleRoot,
         stdio: 'inherit',
