@@ -17,6 +17,12 @@ export default defineConfig({
     // Keep every asset a same-origin file instead of a data: URL, so the shell can hold a
     // strict img-src 'self' policy and a missing file shows up as a load error.
     assetsInlineLimit: 0,
+    // The feature areas load on demand (app/lazyScreens.ts); the first chunk is what the
+    // till and sign-in need before anything shows: React, React DOM, React Router, the
+    // design system, the frame, the sign-in screens and the till, about 850 kB minified
+    // (265 kB gzip; bench/bundle_bench.mjs reports it). The warning is set just above that,
+    // so it speaks up when a back-office screen or library slips into the first load.
+    chunkSizeWarningLimit: 900,
   },
   // Development servers stay on loopback: a till's console is never served to the LAN.
   server: { host: '127.0.0.1', port: 5173, strictPort: true },

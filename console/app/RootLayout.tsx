@@ -1,8 +1,9 @@
 import { useEffect, useState } from 'react';
 import { Outlet, useLocation } from 'react-router';
 import { useIsAuthReady } from '../core/session/authStore';
-import { StartupScreen } from './StartupScreen';
+import { ScreenBoundary } from '../core/frame/ScreenBoundary';
 import { windowTitle } from '../core/frame/windowTitle';
+import { StartupScreen } from './StartupScreen';
 
 function useFontsReady(): boolean {
   const [ready, setReady] = useState(false);
@@ -41,5 +42,10 @@ export function RootLayout() {
       />
     );
   }
-  return <Outlet />;
+  // Screens outside the frame whose code arrives on demand take the whole window meanwhile.
+  return (
+    <ScreenBoundary placement="window">
+      <Outlet />
+    </ScreenBoundary>
+  );
 }

@@ -4,31 +4,33 @@ import { InvitationScreen } from '../core/auth/InvitationScreen';
 import { RegisterScreen } from '../core/auth/RegisterScreen';
 import { ResetPasswordScreen } from '../core/auth/ResetPasswordScreen';
 import { SignInScreen } from '../core/auth/SignInScreen';
-import { HomeDashboard } from '../core/dashboard/HomeDashboard';
-import { AccountScreen } from '../core/frame/AccountScreen';
 import { AppFrame } from '../core/frame/AppFrame';
 import { NotFoundScreen } from '../core/frame/NotFoundScreen';
 import { PlaceholderScreen } from '../core/frame/PlaceholderScreen';
 import { RequireTab } from '../core/frame/RequireTab';
 import { SettingsFrame } from '../core/frame/SettingsFrame';
-import { ToolPlaceholder } from '../core/frame/ToolPlaceholder';
-import { InboxScreen } from '../core/notifications/InboxScreen';
-import { NotificationPreferencesScreen } from '../core/notifications/preferences/NotificationPreferencesScreen';
-import { PrinterSettingsScreen } from '../printing/settings/PrinterSettingsScreen';
-import { ArchivedOrdersScreen } from '../orders/ArchivedOrdersScreen';
-import { OrderListScreen } from '../orders/OrderListScreen';
 import { PosScreen } from '../orders/pos/PosScreen';
 import { RequireTill } from '../orders/pos/RequireTill';
-import { OrderPrinterScreen } from '../printing/orderPrinter/OrderPrinterScreen';
-import { NewTemplateScreen } from '../printing/templateEditor/NewTemplateScreen';
-import { TemplateEditorScreen } from '../printing/templateEditor/TemplateEditorScreen';
-import { TemplateListScreen } from '../printing/templateEditor/TemplateListScreen';
-import { ToolsScreen } from '../core/frame/ToolsScreen';
-import { ProductListScreen } from '../catalogue/ProductListScreen';
-import { CustomerDetailScreen } from '../customers/CustomerDetailScreen';
-import { CustomerListScreen } from '../customers/CustomerListScreen';
-import { NewCustomerScreen } from '../customers/NewCustomerScreen';
 import { AuthFrame, AuthGroup } from './AuthFrame';
+import {
+  AccountScreen,
+  ArchivedOrdersScreen,
+  CustomerDetailScreen,
+  CustomerListScreen,
+  HomeDashboard,
+  InboxScreen,
+  NewCustomerScreen,
+  NewTemplateScreen,
+  NotificationPreferencesScreen,
+  OrderListScreen,
+  OrderPrinterScreen,
+  PrinterSettingsScreen,
+  ProductListScreen,
+  TemplateEditorScreen,
+  TemplateListScreen,
+  ToolPlaceholder,
+  ToolsScreen,
+} from './lazyScreens';
 import { RootLayout } from './RootLayout';
 import { SignedInGate } from './SignedInGate';
 
@@ -191,7 +193,9 @@ const framedRoutes: RouteObject[] = [
 
 /**
  * The console's routes. Paths carry no group segments: the authentication group and the
- * signed-in area are layout routes without a path of their own.
+ * signed-in area are layout routes without a path of their own. The sign-in screens, the
+ * till and the frames are in the first load; the feature areas' screens come from
+ * lazyScreens and arrive on demand inside the frame's screen boundary.
  */
 export const routes: RouteObject[] = [
   {

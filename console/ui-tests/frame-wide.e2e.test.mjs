@@ -116,8 +116,8 @@ describe('the wide frame at 1280 × 800, in Chromium', () => {
     session = await openSignedIn(browser, { path: '/', seller });
     const prompt = page().getByRole('dialog', { name: 'Set up your M-Pesa payouts' });
     await prompt.waitFor();
-    // The prompt never blocks the screen under it.
-    assert.equal(await page().locator('.dash-header__title').first().isVisible(), true);
+    // The prompt never blocks the screen under it: the dashboard arrives beneath it.
+    await page().locator('.dash-header__title').first().waitFor();
 
     await prompt.getByRole('button', { name: 'Set up now' }).click();
     await page().waitForURL('**/settings/payments/payout');

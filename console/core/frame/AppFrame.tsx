@@ -8,6 +8,7 @@ import { usesWideFrame } from './layoutClass';
 import { NarrowFrame } from './NarrowFrame';
 import { PAYOUT_SETTINGS_PATH, shouldShowPayoutPrompt } from './payoutPrompt';
 import { PayoutSetupModal } from './PayoutSetupModal';
+import { ScreenBoundary } from './ScreenBoundary';
 import { useCommandShortcut } from './useCommandShortcut';
 import { useDelayedNavigate } from './useDelayedNavigate';
 import { useLayoutClass } from './useLayoutClass';
@@ -29,7 +30,8 @@ export function AppFrame({ children }: { children?: ReactNode }) {
   const wide = usesWideFrame(layout);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const navigateLater = useDelayedNavigate();
-  const content = children ?? <Outlet />;
+  // The screen's code may still be on its way: its place waits for it, the frame does not.
+  const content = <ScreenBoundary placement="frame">{children ?? <Outlet />}</ScreenBoundary>;
   // The bell's count and desktop notifications follow the inbox while the frame is up.
   useNotificationsPoller();
 

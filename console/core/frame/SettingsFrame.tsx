@@ -14,6 +14,7 @@ import {
   isSettingsPathAllowed,
   visibleSettingsSections,
 } from './permissions';
+import { ScreenBoundary } from './ScreenBoundary';
 import { SETTINGS_PATH } from './sidebarNavigation';
 import { storeAddress, storeDisplayName } from './storeIdentity';
 import { useLayoutClass } from './useLayoutClass';
@@ -90,7 +91,7 @@ export function SettingsFrame() {
           </Link>
         </div>
         <div className="settings-frame__page">
-          <Outlet />
+          <SectionOutlet />
         </div>
       </div>
     );
@@ -102,9 +103,18 @@ export function SettingsFrame() {
     >
       <SectionList onClose={close} replace />
       <div className="settings-frame__page">
-        <Outlet />
+        <SectionOutlet />
       </div>
     </div>
+  );
+}
+
+/** The chosen section, whose code may arrive on demand beside the list. */
+function SectionOutlet() {
+  return (
+    <ScreenBoundary placement="section">
+      <Outlet />
+    </ScreenBoundary>
   );
 }
 

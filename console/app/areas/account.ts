@@ -1,0 +1,2 @@
+/** The account screen, loaded on demand as one chunk. */
+export { AccountScreen } from '../../core/frame/AccountScreen';
