@@ -20,3 +20,6 @@ node bench/console_storage_bench.mjs
 echo
 echo "receipt printing"
 node bench/printing_bench.mjs
+echo
+echo "console bundle: initial JavaScript"
+node bench/bundle_bench.mjs
