@@ -61,6 +61,7 @@ describe('a counter sale at the till of the real shell', () => {
   let printDir;
   let session;
   let product;
+  let sold;
 
   /** Presses the element `expression` finds with the mouse, at its centre. */
   async function press(expression, what) {
@@ -267,6 +268,7 @@ describe('a counter sale at the till of the real shell', () => {
     const orders = await recorded();
     assert.equal(orders.length, 1, `one order for the sale: ${JSON.stringify(orders)}`);
     const [order] = orders;
+    sold = order;
     assert.deepEqual(
       order.items.map(({ product_id, quantity, price }) => ({ product_id, quantity, price })),
       [{ product_id: product._id, quantity: 2, price: product.price }],
@@ -277,5 +279,36 @@ describe('a counter sale at the till of the real shell', () => {
     // The next customer starts from an empty cart.
     await press(buttonByText(`(text) => text === 'New sale'`), 'New sale');
     await shell.session.waitFor(`!${done} && ${cartLinesText}.length === 0`);
+  });
+
+  test("the back office's screens, loaded on demand, open from inside the program", async () => {
+    assert.ok(sold, 'the sale above was recorded');
+    const showing = (condition, what) =>
+      eventually(
+        () =>
+          shell.session
+            .evaluate(`!document.querySelector('.screen-load-failed') && (${condition})`)
+            .catch(() => false),
+        30000,
+        what,
+      ).catch(async (error) => {
+        const seen = await shell.session
+          .evaluate(`location.href + '\\n' + document.body.innerText.slice(0, 2000)`)
+          .catch((why) => String(why));
+        throw new Error(`${error.message}; the page shows ${seen}\nshell log:\n${shell.log()}`);
+      });
+    await press(buttonByText(`(text) => text === 'Exit'`), 'Exit');
+    await showing(
+      `location.pathname === '/' && Boolean(document.querySelector('.dash-header__title'))`,
+      'the dashboard',
+    );
+    // A client-side route change, as the frame's own links make.
+    await shell.session.evaluate(
+      `history.pushState(null, '', '/orders'), dispatchEvent(new PopStateEvent('popstate')), true`,
+    );
+    await showing(
+      `location.pathname === '/orders' && document.body.innerText.includes(${JSON.stringify(String(sold.order_number))})`,
+      `the orders list with the sale's number ${sold.order_number}`,
+    );
   });
 });
