@@ -70,15 +70,18 @@ describe('products and customers against the demo shop, in Chromium', () => {
     await shot('products');
     // The quick search looks through loaded rows only: load every page first.
     const more = page().getByRole('button', { name: /^Load more/ });
-    while (await more.isVisible()) {
-      const label = await more.innerText();
-      await more.click();
-      // The next page is in when the count on the button moves on, or the button goes.
-      await until(
-        'the next page of products',
-        async () => !(await more.isVisible()) || (await more.innerText()) !== label,
-      );
-    }
+    // Every page is in once the button has gone. Each look presses it while it shows: a
+    // press while the next page is loading is ignored by the list, and one that finds the
+    // button gone (the last page came in) is looked at again.
+    await until(
+      'every page of products',
+      async () => {
+        if (!(await more.isVisible())) return true;
+        await more.click({ timeout: 5_000 }).catch(() => {});
+        return false;
+      },
+      60_000,
+    );
     await page().getByText('Total products').waitFor();
     await page().getByLabel('Search products').fill('rice');
     await until('only rice on screen', async () => {
