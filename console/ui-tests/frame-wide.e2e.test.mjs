@@ -58,6 +58,8 @@ describe('the wide frame at 1280 × 800, in Chromium', () => {
     // Without manage_settings the settings open on the first section the cashier may see.
     await page().waitForURL('**/settings/customers');
     const sections = page().getByRole('navigation', { name: 'Settings sections' });
+    // The address moves first; the list is drawn when the settings frame renders.
+    await sections.getByRole('link', { name: 'My Account' }).waitFor();
     assert.deepEqual(await sections.getByRole('link').allTextContents(), [
       'Customers',
       'My Account',
@@ -124,6 +126,8 @@ describe('the wide frame at 1280 × 800, in Chromium', () => {
     await prompt.waitFor({ state: 'detached' });
     await sidebar().getByRole('link', { name: 'Home' }).click();
     await page().waitForURL((url) => url.pathname === '/');
+    // Looked for once the dashboard is drawn, where the prompt would show.
+    await page().locator('.dash-header__title').first().waitFor();
     assert.equal(await prompt.count(), 0, 'a dismissed prompt came back');
   });
 
