@@ -196,6 +196,24 @@ describe('a counter sale at the till of the real shell', () => {
     );
   });
 
+  test("each product card's picture fills the card in the shell's engine", async () => {
+    // Measured in the page: the picture box against the card's inner width, and the stock
+    // badge's height against one line of its text (a badge squeezed narrow wraps).
+    const cards = await shell.session.evaluate(`[...document.querySelectorAll('.pos-card')].slice(0, 6).map((card) => {
+      const style = getComputedStyle(card);
+      const inner = card.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+      const media = card.querySelector('.pos-card__media').getBoundingClientRect();
+      const badge = card.querySelector('.pos-card__stock');
+      const badgeLines = badge ? badge.getBoundingClientRect().height / parseFloat(getComputedStyle(badge).lineHeight) : 0;
+      return { title: card.innerText.split('\\n')[0], inner, media: media.width, badgeLines };
+    })`);
+    assert.ok(cards.length > 0, 'the grid shows product cards');
+    for (const card of cards) {
+      assert.ok(card.media >= card.inner - 1, `the picture of "${card.title}" is ${card.media} px of ${card.inner} px`);
+      assert.ok(card.badgeLines < 2, `the stock badge of "${card.title}" wraps: ${JSON.stringify(card)}`);
+    }
+  });
+
   test('two wedge scans of a barcode make one cart line of quantity 2', async () => {
     const price = tillMoney(product.price);
     const line = (quantity) =>
