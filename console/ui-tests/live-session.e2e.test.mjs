@@ -157,7 +157,7 @@ describe('the console against the real local backend, in Chromium', () => {
     await page().getByLabel('Password', { exact: true }).fill(PASSWORD);
     await page().getByLabel('Confirm password').fill(PASSWORD);
     await page().getByLabel('M-Pesa phone (optional)').fill('0712 345 678');
-    await next();
+    await page().getByRole('button', { name: 'Create account' }).click();
 
     await page().waitForURL('**/online-store/themes');
     const token = await storedToken(page());

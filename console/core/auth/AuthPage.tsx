@@ -62,8 +62,11 @@ export function AuthPage({
   const titleId = `auth-page${useId().replace(/:/g, '')}`;
 
   // Before paint, so that keys pressed right after a step changes reach the new field.
+  // The field alert belongs to the fields it read out; a new step has other fields, and a
+  // message left in it would still be read there.
   useLayoutEffect(() => {
     bodyRef.current?.querySelector<HTMLElement>(FIRST_FIELD)?.focus();
+    if (fieldAlertRef.current !== null) fieldAlertRef.current.textContent = '';
   }, [focusKey]);
 
   // Focus on the field reads its message; when focus was there already, the alert does.

@@ -15,6 +15,7 @@ import {
   previousStep,
   registrationHeading,
   stepErrors,
+  submitLabel,
   type RegistrationErrors,
   type RegistrationField,
   type RegistrationForm,
@@ -195,7 +196,7 @@ export function RegisterScreen() {
           disabled={!canContinue(step, form)}
           loading={busy}
         >
-          {step === 0 ? 'Continue with email' : 'Continue'}
+          {submitLabel(step)}
         </Button>
       }
     >

@@ -267,6 +267,12 @@ export function canContinue(step: RegistrationStep, form: RegistrationForm): boo
     : true;
 }
 
+/** The text of a step's button: the last one creates the account rather than going on. */
+export function submitLabel(step: RegistrationStep): string {
+  if (step === 0) return 'Continue with email';
+  return step === LAST_REGISTRATION_STEP ? 'Create account' : 'Continue';
+}
+
 /** Back: one step, or out of the wizard from the first. */
 export function previousStep(step: RegistrationStep): RegistrationStep | null {
   return step === 0 ? null : ((step - 1) as RegistrationStep);
