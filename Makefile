@@ -10,8 +10,9 @@ all: build
 bootstrap:
 	scripts/bootstrap.sh
 
+# Builds console/dist only when a file of the console changed since the last build.
 console: bootstrap
-	cd console && npm run --silent build
+	scripts/build-console.sh
 
 cpp: console
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DKOVRIN_WERROR=ON $(CMAKE_FLAGS)

@@ -83,6 +83,10 @@ start_suite "Console type check and lint"
 if (cd console && npm run --silent typecheck && npm run --silent lint); then count lint 1 0; else count lint 0 1; fi
 end_suite lint
 
+start_suite "Build scripts"
+if scripts/build-console.test.sh; then count scripts 1 0; else count scripts 0 1; fi
+end_suite scripts
+
 start_suite "C++ formatting"
 if git ls-files -co --exclude-standard -- '*.cpp' '*.h' | xargs clang-format --dry-run --Werror; then
   count format 1 0
