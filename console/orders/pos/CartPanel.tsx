@@ -1,10 +1,10 @@
 import { ShoppingCart, UserRound, X } from 'lucide-react';
-import { useState } from 'react';
+import { useMemo, useState } from 'react';
 import { Button, EmptyState, IconButton, TextField } from '../../ui';
 import { toCents } from '../../core/money';
 import { useSeller } from '../../core/session/authStore';
 import { ProductPicture } from './ProductGrid';
-import { cartTotals, feePreview, lineTotalCents, passesFeesToBuyer } from './cartTotals';
+import { cartTotals, lineTotalCents } from './cartTotals';
 import { discountFromText, discountText, type DiscountMode } from './discountInput';
 import { fmtMoney } from './fmtMoney';
 import {
@@ -24,6 +24,7 @@ import type { Product } from '../../catalogue/productRecord';
 import { useKioskActive } from '../../core/frame/kioskState';
 import { useSyncStatus } from '../../core/sync/useSyncStatus';
 import { PromoCode } from './promo/PromoCode';
+import { feeRatePercent, sellerTenderSettings, tenderPrices } from './payment/tenderAmounts';
 
 function discountRowLabel(discount: ReturnType<typeof useCartDiscount>): string {
   if (discount.mode === 'percent') return `Discount · ${discount.value}%`;
@@ -85,10 +86,10 @@ export function CartPanel({ products }: { products: ReadonlyMap<string, Product>
   const kiosk = useKioskActive();
   const { online, forcedOffline } = useSyncStatus();
   const promoOffered = kiosk && online && !forcedOffline;
-  const preview = feePreview(
-    totals.totalCents,
-    passesFeesToBuyer(seller === null ? null : { pass_fees_to_buyer: seller.pass_fees_to_buyer }),
-  );
+  // The preview prices each tender by the payment sheet's own rule, so the two agree.
+  const settings = useMemo(() => sellerTenderSettings(seller), [seller]);
+  const prices = tenderPrices(totals.totalCents, settings);
+  const previewShown = prices.mpesaFeeCents > 0 || prices.cardFeeCents > 0;
 
   return (
     <section className="pos-cart" aria-label="Cart">
@@ -196,19 +197,23 @@ export function CartPanel({ products }: { products: ReadonlyMap<string, Product>
             <dt>Total</dt>
             <dd>{fmtMoney(totals.totalCents)}</dd>
           </div>
-          {preview.shown && !kiosk && (
+          {previewShown && !kiosk && (
             <div className="pos-totals__preview">
               <div className="pos-totals__row">
                 <dt>Cash</dt>
-                <dd>{fmtMoney(preview.cashCents)}</dd>
+                <dd>{fmtMoney(totals.totalCents)}</dd>
               </div>
               <div className="pos-totals__row">
-                <dt>M-Pesa · incl. 1.5% fee</dt>
-                <dd>{fmtMoney(preview.mpesaCents)}</dd>
+                <dt>{prices.mpesaFeeCents > 0 ? 'M-Pesa · incl. 1.5% fee' : 'M-Pesa'}</dt>
+                <dd>{fmtMoney(prices.mpesaTotalCents)}</dd>
               </div>
               <div className="pos-totals__row">
-                <dt>Card · incl. 3.9% fee</dt>
-                <dd>{fmtMoney(preview.cardCents)}</dd>
+                <dt>
+                  {prices.cardFeeCents > 0
+                    ? `Card · incl. ${feeRatePercent(prices.cardRate)}% fee`
+                    : 'Card'}
+                </dt>
+                <dd>{fmtMoney(prices.cardTotalCents)}</dd>
               </div>
             </div>
           )}

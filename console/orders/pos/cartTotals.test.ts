@@ -3,10 +3,8 @@ import type { CartLine } from './cart';
 import {
   cardFeeFor,
   cartTotals,
-  feePreview,
   mpesaFeeFor,
   NO_DISCOUNT,
-  passesFeesToBuyer,
   resolveDiscount,
   type CartDiscount,
 } from './cartTotals';
@@ -93,7 +91,7 @@ describe('cartTotals', () => {
 
 describe('fees', () => {
   it.each([
-    // amount (cents), M-Pesa fee, card fee, in cents of whole shillings
+    // amount (cents), M-Pesa fee, card fee at 3.9%, in cents of whole shillings
     [0, 0, 0],
     [-500, 0, 0],
     [10_000, 200, 400], // 1.5 rounds up to 2, 3.9 to 4
@@ -104,34 +102,15 @@ describe('fees', () => {
     [50_000, 800, 2_000], // 7.5 and 19.5 round up
   ])('on %i cents: M-Pesa %i, card %i', (amount, mpesa, card) => {
     expect(mpesaFeeFor(amount, true)).toBe(mpesa);
-    expect(cardFeeFor(amount, true)).toBe(card);
+    expect(cardFeeFor(amount, true, 0.039)).toBe(card);
   });
 
-  it('charges no fee when the seller absorbs fees, and a given card rate replaces the preview rate', () => {
+  it('charges no fee when the seller absorbs fees or the rate is none', () => {
     expect(mpesaFeeFor(10_000, false)).toBe(0);
-    expect(cardFeeFor(10_000, false)).toBe(0);
+    expect(cardFeeFor(10_000, false, 0.029)).toBe(0);
     expect(cardFeeFor(10_000, true, 0.029)).toBe(300);
-  });
-
-  it.each([
-    [{}, true],
-    [{ pass_fees_to_buyer: true }, true],
-    [{ pass_fees_to_buyer: false }, false],
-    [{ pass_fees_to_buyer: null }, true],
-    [null, true],
-  ])('reads pass_fees_to_buyer of %j as %s', (seller, passes) => {
-    expect(passesFeesToBuyer(seller)).toBe(passes);
-  });
-
-  it('previews each tender, and hides the preview when no fee applies', () => {
-    expect(feePreview(10_000, true)).toEqual({
-      cashCents: 10_000,
-      mpesaCents: 10_200,
-      cardCents: 10_400,
-      shown: true,
-    });
-    expect(feePreview(10_000, false)).toMatchObject({ mpesaCents: 10_000, shown: false });
-    expect(feePreview(0, true)).toMatchObject({ shown: false });
+    expect(cardFeeFor(10_000, true, 0)).toBe(0);
+    expect(cardFeeFor(10_000, true, Number.NaN)).toBe(0);
   });
 });
 

@@ -1,13 +1,12 @@
 /**
  * The till's totals, in whole cents so that no binary-fraction noise reaches a total:
- * line totals, subtotal, the cart discount, the total and the fee previews.
+ * line totals, subtotal, the cart discount, the total, and the fee arithmetic the
+ * tenders' prices are built on (`tenderPrices` holds the rules of when a fee applies).
  */
 import { roundMoney, toCents } from '../../core/money';
 import type { CartLine } from './cart';
 
 export const MPESA_FEE_RATE = 0.015;
-/** The card fee shown in the cart's payment preview. */
-export const CARD_FEE_RATE = 0.039;
 
 export type CartDiscount =
   /** `value` in shillings. */
@@ -92,11 +91,6 @@ export function cartTotals(lines: readonly CartLine[], discount: CartDiscount | 
   };
 }
 
-/** Reads the seller's `pass_fees_to_buyer`: only an explicit false keeps fees off the buyer. */
-export function passesFeesToBuyer(seller: { pass_fees_to_buyer?: unknown } | null): boolean {
-  return seller?.pass_fees_to_buyer !== false;
-}
-
 /** amount × rate in whole shillings (halves up), as cents; 0 when no fee applies. */
 function wholeShillingFee(amountCents: number, rate: number, passFees: boolean): number {
   if (!passFees || !(amountCents > 0) || !Number.isFinite(rate) || rate <= 0) return 0;
@@ -108,27 +102,7 @@ export function mpesaFeeFor(amountCents: number, passFees: boolean): number {
   return wholeShillingFee(amountCents, MPESA_FEE_RATE, passFees);
 }
 
-/** The card fee passed to the buyer on `amountCents`, in cents (whole shillings). */
-export function cardFeeFor(amountCents: number, passFees: boolean, rate = CARD_FEE_RATE): number {
+/** The card fee passed to the buyer on `amountCents` at `rate`, in cents (whole shillings). */
+export function cardFeeFor(amountCents: number, passFees: boolean, rate: number): number {
   return wholeShillingFee(amountCents, rate, passFees);
-}
-
-export interface FeePreview {
-  cashCents: number;
-  mpesaCents: number;
-  cardCents: number;
-  /** Whether the cart shows the preview at all: some fee applies. */
-  shown: boolean;
-}
-
-/** What the buyer pays by each tender, as the cart previews it before the payment sheet. */
-export function feePreview(totalCents: number, passFees: boolean): FeePreview {
-  const mpesaFee = mpesaFeeFor(totalCents, passFees);
-  const cardFee = cardFeeFor(totalCents, passFees);
-  return {
-    cashCents: totalCents,
-    mpesaCents: totalCents + mpesaFee,
-    cardCents: totalCents + cardFee,
-    shown: mpesaFee > 0 || cardFee > 0,
-  };
 }

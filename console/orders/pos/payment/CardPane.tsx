@@ -21,7 +21,7 @@ import {
 } from './paymentPoll';
 import { posSaleFields, type PosSaleRequest } from './posSaleBody';
 import type { SaleResult } from './saleResult';
-import type { SellerTenderSettings, TenderAmounts } from './tenderAmounts';
+import { feeRatePercent, type SellerTenderSettings, type TenderAmounts } from './tenderAmounts';
 import './paymentPanes.css';
 
 export interface CardPaneProps {
@@ -273,7 +273,7 @@ export function CardPane({
       </p>
       <FeeRows
         netCents={amounts.netCents}
-        feeLabel={`Card fee (${(amounts.cardRate * 100).toFixed(1)}%)`}
+        feeLabel={`Card fee (${feeRatePercent(amounts.cardRate)}%)`}
         feeCents={amounts.cardFeeCents}
         totalCents={amounts.cardTotalCents}
       />

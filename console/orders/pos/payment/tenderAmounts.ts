@@ -1,7 +1,7 @@
 /**
- * What the buyer pays by each tender at the payment sheet, in whole cents. The cart only
- * previews fees; here the card fee follows the seller's own card rate and applies only
- * when card payments are set up.
+ * What the buyer pays by each tender, in whole cents: the one rule that the cart's price
+ * preview and the payment sheet both read, and the one the backend charges by. The card
+ * fee follows the seller's own card rate and applies only when card payments are set up.
  */
 import type { CartLine } from '../cart';
 import { cardFeeFor, cartTotals, mpesaFeeFor, type CartDiscount } from '../cartTotals';
@@ -33,16 +33,44 @@ export function sellerTenderSettings(seller: unknown): SellerTenderSettings {
   };
 }
 
-export interface TenderAmounts {
-  subtotalCents: number;
-  discountCents: number;
-  /** Subtotal less discount: what cash and a hand-recorded M-Pesa sale take. */
-  netCents: number;
+/** The fee and the price of each tender that may carry one, on a net amount. */
+export interface TenderPrices {
   mpesaFeeCents: number;
   mpesaTotalCents: number;
   cardFeeCents: number;
   cardTotalCents: number;
   cardRate: number;
+}
+
+/**
+ * What the buyer pays by M-Pesa and by card on `netCents` (the total after the discount):
+ * each fee in whole shillings, halves up, and none when the seller keeps fees off the
+ * buyer; the card fee only when card payments are set up.
+ */
+export function tenderPrices(netCents: number, settings: SellerTenderSettings): TenderPrices {
+  const mpesaFeeCents = mpesaFeeFor(netCents, settings.passFeesToBuyer);
+  const cardFeeCents = settings.splitPayments
+    ? cardFeeFor(netCents, settings.passFeesToBuyer, settings.cardRate)
+    : 0;
+  return {
+    mpesaFeeCents,
+    mpesaTotalCents: netCents + mpesaFeeCents,
+    cardFeeCents,
+    cardTotalCents: netCents + cardFeeCents,
+    cardRate: settings.cardRate,
+  };
+}
+
+/** A fee rate as its labels show it: percent to one decimal, 0.029 as "2.9". */
+export function feeRatePercent(rate: number): string {
+  return (rate * 100).toFixed(1);
+}
+
+export interface TenderAmounts extends TenderPrices {
+  subtotalCents: number;
+  discountCents: number;
+  /** Subtotal less discount: what cash and a hand-recorded M-Pesa sale take. */
+  netCents: number;
 }
 
 export function tenderAmounts(
@@ -51,18 +79,5 @@ export function tenderAmounts(
   settings: SellerTenderSettings,
 ): TenderAmounts {
   const { subtotalCents, discountCents, totalCents: netCents } = cartTotals(lines, discount);
-  const mpesaFeeCents = mpesaFeeFor(netCents, settings.passFeesToBuyer);
-  const cardFeeCents = settings.splitPayments
-    ? cardFeeFor(netCents, settings.passFeesToBuyer, settings.cardRate)
-    : 0;
-  return {
-    subtotalCents,
-    discountCents,
-    netCents,
-    mpesaFeeCents,
-    mpesaTotalCents: netCents + mpesaFeeCents,
-    cardFeeCents,
-    cardTotalCents: netCents + cardFeeCents,
-    cardRate: settings.cardRate,
-  };
+  return { subtotalCents, discountCents, netCents, ...tenderPrices(netCents, settings) };
 }
