@@ -11,7 +11,7 @@ import { CartPanel } from './CartPanel';
 import { cartTotals } from './cartTotals';
 import { PaymentSheet } from './payment/PaymentSheet';
 import { CustomerPicker, CustomersTab } from './CustomerPicker';
-import { resolveScan } from './findByCode';
+import { resolveScan, type ScanOutcome } from './findByCode';
 import { fmtMoney } from './fmtMoney';
 import { ProductGrid } from './ProductGrid';
 import { RecentSales } from './RecentSales';
@@ -159,11 +159,23 @@ function TillNav({
   );
 }
 
+/** What handling a code scanned or typed at the till did. */
+type CodeHandler = (code: string) => ScanOutcome;
+
 /**
  * Search, collection chips and the product grid. The search text lives here, below the
- * cart, so a key narrows the grid without redrawing the cart's lines.
+ * cart, so a key narrows the grid without redrawing the cart's lines. Enter in the search
+ * field takes its text as a code typed by hand, for a scanner that fails to read a label.
  */
-function ProductArea({ products, wide }: { products: readonly Product[]; wide: boolean }) {
+function ProductArea({
+  products,
+  wide,
+  onCode,
+}: {
+  products: readonly Product[];
+  wide: boolean;
+  onCode: CodeHandler;
+}) {
   const [search, setSearch] = useState('');
   const [collectionId, setCollectionId] = useState<string | null>(null);
   const collections = useTillCollections();
@@ -180,6 +192,15 @@ function ProductArea({ products, wide }: { products: readonly Product[]; wide: b
           size="till"
           value={search}
           onChange={setSearch}
+          onKeyDown={(event) => {
+            // A scanner's Enter never gets here (the scan listener swallows it first).
+            if (event.key !== 'Enter' || event.defaultPrevented || event.nativeEvent.isComposing)
+              return;
+            event.preventDefault();
+            const outcome = onCode(search);
+            // A code that found its product is done with; a miss stays to be corrected.
+            if (outcome.kind === 'add' || outcome.kind === 'chooseVariant') setSearch('');
+          }}
         />
         <ScanBarcodeButton compact={!wide} />
       </div>
@@ -208,7 +229,15 @@ function ProductArea({ products, wide }: { products: readonly Product[]; wide: b
   );
 }
 
-function SellTab({ products, wide }: { products: readonly Product[]; wide: boolean }) {
+function SellTab({
+  products,
+  wide,
+  onCode,
+}: {
+  products: readonly Product[];
+  wide: boolean;
+  onCode: CodeHandler;
+}) {
   const lines = useCartLines();
   const discount = useCartDiscount();
   const totals = cartTotals(lines, discount);
@@ -223,7 +252,7 @@ function SellTab({ products, wide }: { products: readonly Product[]; wide: boole
 
   return (
     <div className={cx('pos-sell', wide && lines.length > 0 && 'pos-sell--with-cart')}>
-      <ProductArea products={products} wide={wide} />
+      <ProductArea products={products} wide={wide} onCode={onCode} />
       {wide && lines.length > 0 && <CartPanel products={byId} />}
       {!wide && lines.length > 0 && (
         <div className="pos-cart-bar">
@@ -298,15 +327,18 @@ export function PosScreen() {
     };
   }, []);
 
-  const handleScan = useCallback((code: string) => {
+  // One path for a code from the scanner, the camera or the search field.
+  const handleScan = useCallback<CodeHandler>((code) => {
     const outcome = resolveScan(productsRef.current, code);
     const said = scanToast(outcome);
     if (outcome.kind === 'add') addScanned(outcome.product, outcome.variant);
     if (outcome.kind === 'chooseVariant')
       openProductDialog({ kind: 'add', product: outcome.product });
-    if (said === null) return;
-    showScanToast(said);
-    playScanTone(said.toneHz);
+    if (said !== null) {
+      showScanToast(said);
+      playScanTone(said.toneHz);
+    }
+    return outcome;
   }, []);
 
   useBarcodeScanner(scanningAllowed && pinFlow === null, handleScan);
@@ -359,7 +391,7 @@ export function PosScreen() {
             <StatusDot />
           </header>
         )}
-        {tab === 'sell' && <SellTab products={products} wide={wide} />}
+        {tab === 'sell' && <SellTab products={products} wide={wide} onCode={handleScan} />}
         {tab === 'orders' && <RecentSales />}
         {tab === 'customers' && <CustomersTab />}
       </div>
