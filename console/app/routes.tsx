@@ -54,7 +54,7 @@ const settingsRoutes: RouteObject[] = [
   later('general', 'General settings'),
   later('users', 'Users & permissions'),
   later('payments', 'Payments'),
-  later('payments/payout', 'Payout method'),
+  later('payments/payout', 'Payout method'), // its screen turns PAYOUT_SCREEN_READY on
   later('verification', 'Verification'),
   later('checkout', 'Checkout settings'),
   later('customers', 'Customer settings'),

@@ -421,6 +421,42 @@ describe('the frame on the demo shop of the real local backend, in Chromium', ()
     await shoot(phone, 'inbox');
   });
 
+  it('asks no one to set up payouts while the payout screen is still to come', async () => {
+    // The demo owner has no payout method; this store gave its M-Pesa number on registering.
+    const registered = await backend.registerSeller({
+      email: 'amina@malipo.co.ke',
+      password: 'Malipo#2026-till',
+      storeName: 'Duka la Malipo',
+    });
+    const saved = await backend.api('PUT', '/sellers/me/payout-settings', {
+      token: registered.token,
+      body: { payout_method: 'mpesa', mpesa_type: 'personal', mpesa_phone: '0712 345 678' },
+    });
+    assert.equal(saved.status, 200, JSON.stringify(saved.body));
+
+    for (const session of [owner, registered]) {
+      const page = await open(session, { path: '/', ...DESKTOP });
+      const prompt = page.getByRole('dialog', { name: 'Set up your M-Pesa payouts' });
+      // Looked for once the dashboard is drawn, where the prompt would show.
+      await page.getByText('Recent orders').waitFor();
+      assert.equal(await prompt.count(), 0, `${session.seller.store_name} was asked`);
+
+      // Nor on coming back from the till.
+      await page.goto(new URL('/pos', page.url()).href);
+      await page
+        .getByRole('navigation', { name: 'Till' })
+        .getByRole('button', { name: 'Exit' })
+        .click();
+      await page.waitForURL((url) => url.pathname === '/');
+      await page.getByText('Recent orders').waitFor();
+      assert.equal(
+        await prompt.count(),
+        0,
+        `${session.seller.store_name} was asked after the till`,
+      );
+    }
+  });
+
   it('keeps a kiosk on the till, and sends a signed-out kiosk to sign-in first', async () => {
     const page = await open(owner, { path: '/', ...DESKTOP });
     await sidebar(page).waitFor();

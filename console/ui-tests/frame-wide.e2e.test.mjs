@@ -113,22 +113,18 @@ describe('the wide frame at 1280 × 800, in Chromium', () => {
     assert.equal(pathname(), '/pos');
   });
 
-  it('asks a seller without a payout number to set one up, until dismissed', async () => {
+  it('leaves the payout prompt out while its payout screen is still to come', async () => {
     const seller = { ...OWNER, mpesa_phone: '' };
     session = await openSignedIn(browser, { path: '/', seller });
-    const prompt = page().getByRole('dialog', { name: 'Set up your M-Pesa payouts' });
-    await prompt.waitFor();
-    // The prompt never blocks the screen under it: the dashboard arrives beneath it.
-    await page().locator('.dash-header__title').first().waitFor();
-
-    await prompt.getByRole('button', { name: 'Set up now' }).click();
-    await page().waitForURL('**/settings/payments/payout');
-    await prompt.waitFor({ state: 'detached' });
-    await sidebar().getByRole('link', { name: 'Home' }).click();
-    await page().waitForURL((url) => url.pathname === '/');
     // Looked for once the dashboard is drawn, where the prompt would show.
     await page().locator('.dash-header__title').first().waitFor();
-    assert.equal(await prompt.count(), 0, 'a dismissed prompt came back');
+    const prompt = page().getByRole('dialog', { name: 'Set up your M-Pesa payouts' });
+    assert.equal(await prompt.count(), 0, 'the prompt leads to a placeholder');
+    // Nor is the backend asked for payout settings that decide nothing.
+    assert.deepEqual(
+      session.backend.sent.filter(({ path }) => path === '/sellers/me/payout-settings'),
+      [],
+    );
   });
 
   it('signs out from the store menu after the question', async () => {

@@ -373,14 +373,28 @@ export async function closeAll(...started) {
 }
 
 /**
- * Answers the payout prompt with "Later" when the seller has no M-Pesa number (new stores
- * and the demo owner have none), so that it covers nothing on the screen under test.
+ * Puts the payout prompt off for `seller` on this device, as "Later" does, so that it covers
+ * nothing on the screen under test: the prompt may still be on its way (it waits for the
+ * payout settings) or never come (a store with a payout method, or no payout screen yet).
  */
 export async function dismissPayoutPrompt(page, seller) {
-  if (typeof seller?.mpesa_phone === 'string' && seller.mpesa_phone !== '') return;
+  await page.evaluate((sellerId) => {
+    let later = [];
+    try {
+      const stored = JSON.parse(localStorage.getItem('payout_prompt_later') ?? '[]');
+      if (Array.isArray(stored)) later = stored;
+    } catch {
+      // An unreadable list is replaced, as the console does.
+    }
+    if (!later.includes(sellerId)) {
+      localStorage.setItem('payout_prompt_later', JSON.stringify([...later, sellerId]));
+    }
+  }, seller?._id ?? '');
   const prompt = page.getByRole('dialog', { name: 'Set up your M-Pesa payouts' });
-  await prompt.getByRole('button', { name: 'Later' }).click();
-  await prompt.waitFor({ state: 'detached' });
+  if (await prompt.isVisible()) {
+    await prompt.getByRole('button', { name: 'Later' }).click();
+    await prompt.waitFor({ state: 'detached' });
+  }
 }
 
 /** Where the review screenshots go: KOVRIN_SCREENSHOT_DIR, else build/screenshots/console. */

@@ -1,18 +1,17 @@
 import { useState, type ReactNode } from 'react';
-import { Outlet, useLocation, useNavigate } from 'react-router';
+import { Outlet, useNavigate } from 'react-router';
 import { useNotificationsPoller } from '../notifications/useNotificationsPoller';
-import { useSeller } from '../session/authStore';
 import { cx } from '../../ui';
 import { CommandPalette } from './CommandPalette';
 import { usesWideFrame } from './layoutClass';
 import { NarrowFrame } from './NarrowFrame';
-import { PAYOUT_SETTINGS_PATH, shouldShowPayoutPrompt } from './payoutPrompt';
+import { PAYOUT_SETTINGS_PATH } from './payoutPrompt';
 import { PayoutSetupModal } from './PayoutSetupModal';
 import { ScreenBoundary } from './ScreenBoundary';
 import { useCommandShortcut } from './useCommandShortcut';
 import { useDelayedNavigate } from './useDelayedNavigate';
 import { useLayoutClass } from './useLayoutClass';
-import { usePermissionCheck } from './usePermissionCheck';
+import { usePayoutPrompt } from './usePayoutPrompt';
 import { WideFrame } from './WideFrame';
 import './frameTokens.css';
 import './AppFrame.css';
@@ -66,21 +65,9 @@ export function AppFrame({ children }: { children?: ReactNode }) {
 }
 
 function PayoutPrompt() {
-  const seller = useSeller();
-  const hasPermission = usePermissionCheck();
-  const { pathname } = useLocation();
   const navigate = useNavigate();
-  const [dismissedFor, setDismissedFor] = useState<string | null>(null);
-  const shown = shouldShowPayoutPrompt({
-    seller,
-    canManagePayouts: hasPermission('manage_payouts'),
-    pathname,
-    dismissedFor,
-  });
+  const { shown, dismiss } = usePayoutPrompt();
   if (!shown) return null;
-  const dismiss = () => {
-    setDismissedFor(seller?._id ?? '');
-  };
   return (
     <PayoutSetupModal
       onLater={dismiss}

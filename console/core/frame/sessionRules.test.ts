@@ -2,7 +2,13 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { hasPermission, useAuthStore } from '../session/authStore';
 import { kioskRedirect, storedKioskActive } from './kioskState';
 import { offlineModeSubtitle, offlineSwitchLabel, pendingBadge } from './offlineSwitch';
-import { shouldShowPayoutPrompt } from './payoutPrompt';
+import {
+  laterSellers,
+  mayAskForPayouts,
+  payoutMethodOf,
+  shouldShowPayoutPrompt,
+  withLater,
+} from './payoutPrompt';
 import {
   currentSettingsSection,
   firstSettingsSection,
@@ -172,22 +178,55 @@ describe('the offline switch', () => {
 
 describe('the payout prompt', () => {
   const base = {
-    seller: { _id: 's1', mpesa_phone: '' },
+    seller: { _id: 's1' },
     canManagePayouts: true,
     pathname: '/',
-    dismissedFor: null,
+    laterText: null,
+    destinationReady: true,
+    payoutMethod: 'none' as const,
   };
 
   it.each([
-    ['a seller without a payout number', base, true],
-    ['a seller with one', { ...base, seller: { _id: 's1', mpesa_phone: '0712345678' } }, false],
+    ['a seller without a payout method', base, true],
+    ['a seller whose method is set', { ...base, payoutMethod: 'set' as const }, false],
+    ['payout settings not read yet', { ...base, payoutMethod: 'unknown' as const }, false],
+    ['a payout screen still to come', { ...base, destinationReady: false }, false],
     ['the payout page itself', { ...base, pathname: '/settings/payments/payout/' }, false],
-    ['after dismissal', { ...base, dismissedFor: 's1' }, false],
-    ['another seller after a dismissal', { ...base, dismissedFor: 's0' }, true],
+    ['a seller who said "Later" here', { ...base, laterText: '["s0","s1"]' }, false],
+    ['another seller after a "Later"', { ...base, laterText: '["s0"]' }, true],
+    ['an unreadable "Later" list', { ...base, laterText: '{"s1":true}' }, true],
     ['a staff member who may not manage payouts', { ...base, canManagePayouts: false }, false],
     ['no one signed in', { ...base, seller: null }, false],
   ])('shows for %s: %s', (_, input, expected) => {
     expect(shouldShowPayoutPrompt(input)).toBe(expected);
+  });
+
+  it('reads the payout settings only where the prompt could show', () => {
+    expect(mayAskForPayouts(base)).toBe(true);
+    expect(mayAskForPayouts({ ...base, destinationReady: false })).toBe(false);
+    expect(mayAskForPayouts({ ...base, laterText: '["s1"]' })).toBe(false);
+  });
+
+  it.each([
+    ["the wizard's M-Pesa number", { payout_method: 'mpesa', mpesa_phone: '254712345678' }, 'set'],
+    ['a till number', { payout_method: 'mpesa', mpesa_type: 'till', mpesa_phone: '123456' }, 'set'],
+    ['M-Pesa without a number', { payout_method: 'mpesa', mpesa_phone: ' ' }, 'none'],
+    [
+      'a bank account',
+      { payout_method: 'bank_transfer', bank_details: { account_number: '0123456789' } },
+      'set',
+    ],
+    ['a bank without an account', { payout_method: 'bank_transfer', bank_details: null }, 'none'],
+    ['a removed method', { payout_method: null, mpesa_phone: '' }, 'none'],
+    ['no answer body', '', 'none'],
+  ])('payout settings with %s: %s', (_, settings, expected) => {
+    expect(payoutMethodOf(settings)).toBe(expected);
+  });
+
+  it('keeps each seller who said "Later" once', () => {
+    const once = withLater(null, 's1');
+    expect(laterSellers(withLater(withLater(once, 's2'), 's1'))).toEqual(['s1', 's2']);
+    expect(laterSellers(withLater('not json', 's3'))).toEqual(['s3']);
   });
 });
 
