@@ -2,7 +2,7 @@
 // local backend with its demo shop (one backend for the file). Each run also leaves
 // screenshots of the main screens at 1280 × 800 and 390 × 844 for review (see
 // live-backend.mjs for the folder).
-/* global indexedDB, localStorage -- page.evaluate callbacks run in the browser */
+/* global document, indexedDB, localStorage, window -- page.evaluate callbacks run in the browser */
 import assert from 'node:assert/strict';
 import { randomBytes } from 'node:crypto';
 import { after, afterEach, before, describe, it } from 'node:test';
@@ -175,6 +175,36 @@ describe('the frame on the demo shop of the real local backend, in Chromium', ()
     await dismissPayoutPrompt(page, owner.seller);
     await shoot(page, 'dashboard');
     await shoot(page, 'dashboard', { fullPage: true });
+  });
+
+  it('scrolls each screen inside the frame, never the window itself', async () => {
+    // A document taller than the window adds a second scrollbar beside the frame's own
+    // and slides the top bar away with the page.
+    const screens = [
+      { path: '/', shows: 'Recent orders' },
+      { path: '/orders', shows: 'Orders' },
+      { path: '/products', shows: 'Total products' },
+      { path: '/customers', shows: 'Customers' },
+      { path: '/customers/new', shows: 'First name' },
+      { path: '/settings/printer', shows: 'Receipt printer' },
+      { path: '/tools', shows: 'Tools' },
+    ];
+    for (const size of [DESKTOP, PHONE]) {
+      const page = await open(owner, { path: '/', ...size });
+      for (const { path, shows } of screens) {
+        await page.goto(new URL(path, page.url()).href);
+        await page.getByText(shows, { exact: false }).first().waitFor();
+        await page.waitForFunction(() => document.querySelector('.k-skeleton') === null);
+        const { scrollHeight, innerHeight } = await page.evaluate(() => ({
+          scrollHeight: document.scrollingElement.scrollHeight,
+          innerHeight: window.innerHeight,
+        }));
+        assert.ok(
+          scrollHeight <= innerHeight,
+          `${path} at ${size.width} wide makes the window ${scrollHeight} px tall in ${innerHeight} px`,
+        );
+      }
+    }
   });
 
   it('keeps a staff member without manage_orders away from the orders', async () => {
