@@ -2,6 +2,7 @@
 // select orders and preview them, then customise the invoice template, watch the live
 // preview follow an edit, save, and find the edit kept after a reload.
 // With KOVRIN_SCREENSHOT_DIR set, the screens are also shot at 1280x800 and 390x844.
+/* global document -- page callbacks run in the browser */
 import assert from 'node:assert/strict';
 import process from 'node:process';
 import { after, afterEach, before, describe, it } from 'node:test';
@@ -153,6 +154,27 @@ describe('the order printer against the real local backend, in Chromium', () => 
     await page.getByLabel('Document title').waitFor(WAIT);
     assert.equal(await page.getByLabel('Document title').inputValue(), 'Tax invoice');
     await live.getByText('Tax invoice', { exact: true }).waitFor(WAIT);
+  });
+
+  it('renders the documents it prints without asking any outside service', async () => {
+    const page = await open('/tools/order-printer');
+    const outside = [];
+    page.on('request', (request) => {
+      const { hostname } = new URL(request.url());
+      if (!['127.0.0.1', 'localhost'].includes(hostname) && !request.url().startsWith('data:')) {
+        outside.push(request.url());
+      }
+    });
+    const rows = page.getByRole('list', { name: 'Orders' }).getByRole('checkbox');
+    await rows.first().waitFor(WAIT);
+    await rows.first().click();
+    for (const type of ['Invoice', 'Packing slip', 'Receipt']) {
+      await page.getByRole('button', { name: type, exact: true }).click();
+      const preview = page.frameLocator(`iframe[title="${type} preview"]`);
+      await preview.locator('.sheet').first().waitFor(WAIT);
+      await preview.locator('body').evaluate(() => document.fonts.ready);
+    }
+    assert.deepEqual(outside, [], 'a printed document asked for something outside the program');
   });
 
   it('shows the screens at the phone width', { skip: SHOTS === undefined }, async () => {

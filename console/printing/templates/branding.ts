@@ -13,20 +13,6 @@ import {
   type HeadingWeight,
 } from './settings';
 
-/** Families that every system has; a document never loads these from the web. */
-export const SYSTEM_FONT_FAMILIES: readonly string[] = [
-  '-apple-system',
-  'BlinkMacSystemFont',
-  'Segoe UI',
-  'Helvetica',
-  'Arial',
-  'sans-serif',
-  'serif',
-  'monospace',
-  'inherit',
-  'system-ui',
-];
-
 export const SYSTEM_FONT_STACK =
   '-apple-system, BlinkMacSystemFont, "Segoe UI", Helvetica, Arial, sans-serif';
 

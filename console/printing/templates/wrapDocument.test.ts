@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { renderOrder, renderTemplate } from './render';
 import { ORDER, SELLER } from './testDocuments';
-import { customFontFamilies, wrapDocument } from './wrapDocument';
+import { wrapDocument } from './wrapDocument';
 
 const withFont = (font_family: string, notes = '') =>
   renderTemplate('invoice', { ...ORDER, notes }, SELLER, { branding: { font_family } });
@@ -40,28 +40,14 @@ describe('wrapDocument', () => {
     );
   });
 
-  it.each<[string, string[], string[]]>([
-    ['the default family', [renderOrder('invoice', ORDER, SELLER)], ['Plus Jakarta Sans']],
-    ['a blank family, whose stack names the default', [withFont('')], ['Plus Jakarta Sans']],
-    ['a system family', [withFont('Arial'), withFont('system-ui')], []],
-    [
-      'the same family on two sheets',
-      [withFont('Noto Serif'), withFont('Noto Serif'), withFont('Lora')],
-      ['Noto Serif', 'Lora'],
-    ],
-    ['a family named only in printed text', [withFont('Arial', 'style="--font-family: Evil"')], []],
-    ['sheets without branding', ['<div class="sheet"></div>'], []],
-  ])('loads web fonts for %s', (_label, sheets, families) => {
-    expect(customFontFamilies(sheets)).toEqual(families);
-    const links = fontLinks(wrapDocument(sheets, 'Fonts'));
-    if (families.length === 0) {
-      expect(links).toEqual([]);
-      return;
-    }
-    const query = families.map((family) => `family=${family.replace(/ /g, '+')}:wght@400;600;700`);
-    // Preloaded, not linked: printing waits for the document's load, never for the font.
-    expect(links).toEqual([
-      `<link rel="preload" as="style" href="https://fonts.googleapis.com/css2?${query.join('&amp;')}&amp;display=swap" onload="this.onload=null;this.rel='stylesheet'">`,
-    ]);
+  it.each<[string, string[], string]>([
+    ['the default family', [renderOrder('invoice', ORDER, SELLER)], 'Plus Jakarta Sans'],
+    ['a family of its own', [withFont('Noto Serif'), withFont('Lora')], 'Lora'],
+    ['a system family', [withFont('Arial')], 'Arial'],
+  ])('loads no font from outside the program for %s, and names it first', (_l, sheets, family) => {
+    const html = wrapDocument(sheets, 'Fonts');
+    expect(fontLinks(html)).toEqual([]);
+    expect(html).not.toMatch(/@import|url\(\s*["']?https?:/);
+    expect(html).toContain(`--font-family: &quot;${family}&quot;, -apple-system`);
   });
 });
