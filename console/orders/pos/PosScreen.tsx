@@ -162,20 +162,18 @@ function TillNav({
 /** What handling a code scanned or typed at the till did. */
 type CodeHandler = (code: string) => ScanOutcome;
 
+interface SellAreaProps {
+  products: readonly Product[];
+  wide: boolean;
+  onCode: CodeHandler;
+}
+
 /**
  * Search, collection chips and the product grid. The search text lives here, below the
  * cart, so a key narrows the grid without redrawing the cart's lines. Enter in the search
  * field takes its text as a code typed by hand, for a scanner that fails to read a label.
  */
-function ProductArea({
-  products,
-  wide,
-  onCode,
-}: {
-  products: readonly Product[];
-  wide: boolean;
-  onCode: CodeHandler;
-}) {
+function ProductArea({ products, wide, onCode }: SellAreaProps) {
   const [search, setSearch] = useState('');
   const [collectionId, setCollectionId] = useState<string | null>(null);
   const collections = useTillCollections();
@@ -229,15 +227,7 @@ function ProductArea({
   );
 }
 
-function SellTab({
-  products,
-  wide,
-  onCode,
-}: {
-  products: readonly Product[];
-  wide: boolean;
-  onCode: CodeHandler;
-}) {
+function SellTab({ products, wide, onCode }: SellAreaProps) {
   const lines = useCartLines();
   const discount = useCartDiscount();
   const totals = cartTotals(lines, discount);

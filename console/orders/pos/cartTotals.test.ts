@@ -9,19 +9,7 @@ import {
   type CartDiscount,
 } from './cartTotals';
 import { fmtMoney } from './fmtMoney';
-
-function line(key: string, price: number, quantity: number): CartLine {
-  return {
-    key,
-    product_id: key,
-    title: key,
-    variant_id: null,
-    variant_name: '',
-    image: null,
-    price,
-    quantity,
-  };
-}
+import { cartLine as line } from './cartLineFixture';
 
 describe('resolveDiscount', () => {
   it.each<[string, CartDiscount | null, number, number]>([

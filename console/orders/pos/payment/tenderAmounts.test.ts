@@ -1,5 +1,4 @@
 import { describe, expect, it } from 'vitest';
-import type { CartLine } from '../cart';
 import {
   DEFAULT_CARD_RATE,
   feeRatePercent,
@@ -8,25 +7,13 @@ import {
   tenderPrices,
   type SellerTenderSettings,
 } from './tenderAmounts';
+import { cartLine as line } from '../cartLineFixture';
 
 const CARDS_ON: SellerTenderSettings = {
   passFeesToBuyer: true,
   splitPayments: true,
   cardRate: DEFAULT_CARD_RATE,
 };
-
-function line(key: string, price: number, quantity: number): CartLine {
-  return {
-    key,
-    product_id: key,
-    title: key,
-    variant_id: null,
-    variant_name: '',
-    image: null,
-    price,
-    quantity,
-  };
-}
 
 describe('tenderPrices', () => {
   it.each<[string, Partial<SellerTenderSettings>, number, number, number]>([
