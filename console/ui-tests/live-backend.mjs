@@ -376,8 +376,10 @@ export async function closeAll(...started) {
  * Puts the payout prompt off for `seller` on this device, as "Later" does, so that it covers
  * nothing on the screen under test: the prompt may still be on its way (it waits for the
  * payout settings) or never come (a store with a payout method, or no payout screen yet).
+ * Resolves once the frame is up, so that keys pressed next reach the frame's screen.
  */
 export async function dismissPayoutPrompt(page, seller) {
+  await page.locator('.app-frame').first().waitFor();
   await page.evaluate((sellerId) => {
     let later = [];
     try {
