@@ -10,29 +10,44 @@
 // whole dist's JavaScript stands beside them, and the ratios are of this one run.
 // Environment: BUILD_DIR (default build) or KOVRIN_BACKEND_BINARY, KOVRIN_CHROMIUM,
 // KOVRIN_CONSOLE_DIST.
-/* global document, localStorage, window -- page callbacks run in the browser */
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
-import { createServer } from 'node:net';
-import { createRequire } from 'node:module';
-import { tmpdir } from 'node:os';
-import { basename, dirname, join, resolve } from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
-import { gzipSync } from 'node:zlib';
-import { launchChromium } from '../console/ui-tests/browser.mjs';
-import { BACKEND_BINARY, signIn, startSeededBackend } from './seeded-backend.mjs';
+/* global document -- page callbacks run in the browser */
+import {
+  existsSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+} from "node:fs";
+import { createServer } from "node:net";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { basename, dirname, join, resolve } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import { gzipSync } from "node:zlib";
+import {
+  launchChromium,
+  newConsoleContext,
+} from "../console/ui-tests/browser.mjs";
+import {
+  BACKEND_BINARY,
+  signIn,
+  startSeededBackend,
+} from "./seeded-backend.mjs";
 
 const repo = dirname(dirname(fileURLToPath(import.meta.url)));
-const consoleDir = join(repo, 'console');
-const dist = resolve(process.env.KOVRIN_CONSOLE_DIST ?? join(consoleDir, 'dist'));
-const password = 'Bench-pass-2026!';
-const owner = 'bench.owner@kovrin.test';
+const consoleDir = join(repo, "console");
+const dist = resolve(
+  process.env.KOVRIN_CONSOLE_DIST ?? join(consoleDir, "dist"),
+);
+const password = "Bench-pass-2026!";
+const owner = "bench.owner@kovrin.test";
 const VIEWPORT = { width: 1280, height: 800 };
 const SCREEN_TIMEOUT_MS = 120_000;
 
-if (!existsSync(join(dist, 'index.html'))) {
+if (!existsSync(join(dist, "index.html"))) {
   console.error(
     `${dist}/index.html is missing: build the console first with \`make build\` ` +
-      '(or name a built console folder in KOVRIN_CONSOLE_DIST).',
+      "(or name a built console folder in KOVRIN_CONSOLE_DIST).",
   );
   process.exit(1);
 }
@@ -50,8 +65,8 @@ const gzipped = (bytes) => gzipSync(bytes).length;
 function freePort() {
   return new Promise((done, fail) => {
     const probe = createServer();
-    probe.once('error', fail);
-    probe.listen(0, '127.0.0.1', () => {
+    probe.once("error", fail);
+    probe.listen(0, "127.0.0.1", () => {
       const { port } = probe.address();
       probe.close(() => done(port));
     });
@@ -60,25 +75,25 @@ function freePort() {
 
 /** `dist` served by `vite preview`, answering unknown paths with index.html as the shell does. */
 async function serveDist() {
-  const require = createRequire(join(consoleDir, 'package.json'));
-  const { preview } = await import(pathToFileURL(require.resolve('vite')).href);
+  const require = createRequire(join(consoleDir, "package.json"));
+  const { preview } = await import(pathToFileURL(require.resolve("vite")).href);
   const port = await freePort();
   const server = await preview({
     root: consoleDir,
     configFile: false,
-    logLevel: 'warn',
-    appType: 'spa',
+    logLevel: "warn",
+    appType: "spa",
     build: { outDir: dist },
-    preview: { host: '127.0.0.1', port, strictPort: true, open: false },
+    preview: { host: "127.0.0.1", port, strictPort: true, open: false },
   });
   return { origin: `http://127.0.0.1:${port}`, close: () => server.close() };
 }
 
 /** Every JavaScript file of the built console, by name, with its size and gzip size. */
 function distScripts() {
-  const assets = join(dist, 'assets');
+  const assets = join(dist, "assets");
   return readdirSync(assets)
-    .filter((name) => name.endsWith('.js'))
+    .filter((name) => name.endsWith(".js"))
     .map((name) => {
       const bytes = readFileSync(join(assets, name));
       return { name, bytes: bytes.length, gzip: gzipped(bytes) };
@@ -90,38 +105,34 @@ function distScripts() {
  * starts, when given), waits for `shown`, and lists the JavaScript files the page fetched
  * from the console's origin by then, with their sizes.
  */
-async function initialScripts(browser, { origin, apiBase, path, session, shown }) {
-  const context = await browser.newContext({
-    viewport: VIEWPORT,
-    reducedMotion: 'reduce',
+async function initialScripts(
+  browser,
+  { origin, apiBase, path, session, shown },
+) {
+  const context = await newConsoleContext(browser, {
+    apiBase,
+    ...VIEWPORT,
+    session: session ?? null,
   });
   try {
-    await context.route('**/*', (route) =>
-      new URL(route.request().url()).hostname === '127.0.0.1' ? route.continue() : route.abort(),
-    );
-    await context.addInitScript(
-      ({ base, stored }) => {
-        window.kovrinConfig = { apiBaseUrl: base };
-        if (stored === null) return;
-        localStorage.setItem('auth_token', stored.token);
-        localStorage.setItem('seller_data', JSON.stringify(stored.seller));
-        if (stored.staff !== null) localStorage.setItem('staff_data', JSON.stringify(stored.staff));
-      },
-      { base: apiBase, stored: session ?? null },
-    );
     const page = await context.newPage();
     const errors = [];
-    page.on('pageerror', (error) => errors.push(error.message));
+    page.on("pageerror", (error) => errors.push(error.message));
     const fetched = [];
-    page.on('response', (response) => {
+    page.on("response", (response) => {
       const url = new URL(response.url());
-      if (url.origin === origin && url.pathname.endsWith('.js')) {
-        fetched.push(response.body().then((body) => ({ name: basename(url.pathname), body })));
+      if (url.origin === origin && url.pathname.endsWith(".js")) {
+        fetched.push(
+          response
+            .body()
+            .then((body) => ({ name: basename(url.pathname), body })),
+        );
       }
     });
     await page.goto(`${origin}${path}`);
     await shown(page);
-    if (errors.length > 0) throw new Error(`${path} threw: ${errors.join('; ')}`);
+    if (errors.length > 0)
+      throw new Error(`${path} threw: ${errors.join("; ")}`);
     const files = await Promise.all(fetched);
     const names = [...new Set(files.map((file) => file.name))].sort();
     const bodies = new Map(files.map((file) => [file.name, file.body]));
@@ -136,14 +147,14 @@ async function initialScripts(browser, { origin, apiBase, path, session, shown }
 
 const sum = (files, key) => files.reduce((total, file) => total + file[key], 0);
 
-const directory = mkdtempSync(join(tmpdir(), 'kovrin-bundle-bench-'));
+const directory = mkdtempSync(join(tmpdir(), "kovrin-bundle-bench-"));
 let served;
 let server;
 let browser;
 try {
   served = await serveDist();
   server = await startSeededBackend({
-    databasePath: join(directory, 'bench.db'),
+    databasePath: join(directory, "bench.db"),
     seed: 200,
     password,
     corsOrigin: served.origin,
@@ -153,13 +164,16 @@ try {
   const common = { origin: served.origin, apiBase: server.apiBase };
   const pages = [
     {
-      label: '/login (signed out)',
-      path: '/login',
-      shown: (page) => page.getByLabel('Email address').waitFor({ timeout: SCREEN_TIMEOUT_MS }),
+      label: "/login (signed out)",
+      path: "/login",
+      shown: (page) =>
+        page
+          .getByLabel("Email address")
+          .waitFor({ timeout: SCREEN_TIMEOUT_MS }),
     },
     {
-      label: '/pos (till open)',
-      path: '/pos',
+      label: "/pos (till open)",
+      path: "/pos",
       session,
       shown: (page) =>
         page
@@ -168,16 +182,20 @@ try {
           .waitFor({ timeout: SCREEN_TIMEOUT_MS }),
     },
     {
-      label: '/ (dashboard)',
-      path: '/',
+      label: "/ (dashboard)",
+      path: "/",
       session,
       shown: async (page) => {
         await page
-          .getByRole('heading', { name: /^Good (morning|afternoon|evening)/ })
+          .getByRole("heading", { name: /^Good (morning|afternoon|evening)/ })
           .waitFor({ timeout: SCREEN_TIMEOUT_MS });
-        await page.waitForFunction(() => document.querySelector('.k-skeleton') === null, null, {
-          timeout: SCREEN_TIMEOUT_MS,
-        });
+        await page.waitForFunction(
+          () => document.querySelector(".k-skeleton") === null,
+          null,
+          {
+            timeout: SCREEN_TIMEOUT_MS,
+          },
+        );
       },
     },
   ];
@@ -190,15 +208,15 @@ try {
   }
 
   const all = distScripts();
-  const whole = { bytes: sum(all, 'bytes'), gzip: sum(all, 'gzip') };
+  const whole = { bytes: sum(all, "bytes"), gzip: sum(all, "gzip") };
   const rows = measured.map(({ label, files }) => ({
     label,
     chunks: files.length,
-    bytes: sum(files, 'bytes'),
-    gzip: sum(files, 'gzip'),
+    bytes: sum(files, "bytes"),
+    gzip: sum(files, "gzip"),
   }));
   console.log(`console: ${dist}`);
-  const header = ['page', 'chunks', 'bytes', 'gzip', 'of all JS (bytes)'];
+  const header = ["page", "chunks", "bytes", "gzip", "of all JS (bytes)"];
   const table = [
     ...rows.map((row) => [
       row.label,
@@ -207,13 +225,21 @@ try {
       kB(row.gzip),
       `${((100 * row.bytes) / whole.bytes).toFixed(1)} %`,
     ]),
-    ['whole dist', String(all.length), kB(whole.bytes), kB(whole.gzip), '100.0 %'],
+    [
+      "whole dist",
+      String(all.length),
+      kB(whole.bytes),
+      kB(whole.gzip),
+      "100.0 %",
+    ],
   ];
   const widths = header.map((title, column) =>
     Math.max(title.length, ...table.map((row) => row[column].length)),
   );
   for (const row of [header, ...table]) {
-    console.log(row.map((cell, column) => cell.padEnd(widths[column])).join('  '));
+    console.log(
+      row.map((cell, column) => cell.padEnd(widths[column])).join("  "),
+    );
   }
   const [login, till, dashboard] = rows;
   const ratio = (a, b) => (a / b).toFixed(2);
@@ -223,16 +249,20 @@ try {
       `sign-in / dashboard: ${ratio(login.bytes, dashboard.bytes)} (bytes), ` +
       `${ratio(login.gzip, dashboard.gzip)} (gzip)`,
   );
-  const largest = all.reduce((big, file) => (file.bytes > big.bytes ? file : big));
-  console.log(`largest chunk: ${largest.name}, ${kB(largest.bytes)} (${kB(largest.gzip)} gzip)`);
+  const largest = all.reduce((big, file) =>
+    file.bytes > big.bytes ? file : big,
+  );
+  console.log(
+    `largest chunk: ${largest.name}, ${kB(largest.bytes)} (${kB(largest.gzip)} gzip)`,
+  );
   for (const { label, files } of measured) {
-    console.log(`${label}: ${files.map((file) => file.name).join(', ')}`);
+    console.log(`${label}: ${files.map((file) => file.name).join(", ")}`);
   }
 } finally {
   await browser?.close();
   if (server !== undefined) {
-    server.child.kill('SIGTERM');
-    await new Promise((done) => server.child.once('exit', done));
+    server.child.kill("SIGTERM");
+    await new Promise((done) => server.child.once("exit", done));
   }
   await served?.close();
   rmSync(directory, { recursive: true, force: true });

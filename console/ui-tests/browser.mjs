@@ -1,5 +1,5 @@
 // Shared set-up for the browser tests: Debian's Chromium, loopback only.
-/* global document, HTMLInputElement, window -- page.evaluate callbacks run in the browser */
+/* global document, HTMLInputElement, localStorage, window -- page.evaluate callbacks run in the browser */
 import process from 'node:process';
 import { URL } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -122,6 +122,36 @@ export async function openConsole(browser, { path = '/', answer, width = 1280, h
 }
 
 /**
+ * A fresh browser context for the console: the backend at `apiBase` handed to it as the
+ * shell does, requests leaving loopback refused, and `session` (`{ token, seller, staff }`),
+ * when given, in local storage before the console's first script runs.
+ */
+export async function newConsoleContext(
+  browser,
+  { apiBase, width = 1280, height = 800, session = null },
+) {
+  const context = await browser.newContext({
+    viewport: { width, height },
+    reducedMotion: 'reduce',
+  });
+  await context.addInitScript(
+    ({ base, stored }) => {
+      window.kovrinConfig = { apiBaseUrl: base };
+      if (stored === null) return;
+      localStorage.setItem('auth_token', stored.token);
+      localStorage.setItem('seller_data', JSON.stringify(stored.seller));
+      if (stored.staff) localStorage.setItem('staff_data', JSON.stringify(stored.staff));
+    },
+    { base: apiBase, stored: session },
+  );
+  await context.route('**/*', (route) => {
+    const { hostname } = new URL(route.request().url());
+    return hostname === '127.0.0.1' ? route.continue() : route.abort();
+  });
+  return context;
+}
+
+/**
  * A fresh page on the built console at `path`, talking to a real backend at `apiBase`
  * (see live-backend.mjs). Requests leaving loopback are refused. `apiRequests` lists the
  * backend requests the page made and `apiResponses` the answers it got (their headers, so
@@ -133,17 +163,7 @@ export async function openLiveConsole(
   { apiBase, path = '/', width = 1280, height = 800 },
 ) {
   const origin = new URL(consoleUrl()).origin;
-  const context = await browser.newContext({
-    viewport: { width, height },
-    reducedMotion: 'reduce',
-  });
-  await context.addInitScript((base) => {
-    window.kovrinConfig = { apiBaseUrl: base };
-  }, apiBase);
-  await context.route('**/*', (route) => {
-    const { hostname } = new URL(route.request().url());
-    return hostname === '127.0.0.1' ? route.continue() : route.abort();
-  });
+  const context = await newConsoleContext(browser, { apiBase, width, height });
   const page = await context.newPage();
   const errors = [];
   const apiRequests = [];

@@ -3,13 +3,12 @@
 // whose code is on its way shows a placeholder in its own place (the frame already up) and
 // then the screen, and a screen whose code cannot be fetched says so with a reload instead
 // of leaving the window blank.
-/* global localStorage, window -- page callbacks run in the browser */
 import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import { basename, join } from 'node:path';
 import { after, afterEach, before, describe, it } from 'node:test';
 import { URL } from 'node:url';
-import { consoleUrl, launchChromium } from './browser.mjs';
+import { consoleUrl, launchChromium, newConsoleContext } from './browser.mjs';
 import {
   DEMO_OWNER,
   DESKTOP,
@@ -52,20 +51,11 @@ const mentions = (code, marker) => new RegExp(`(^|[^\\w-])${marker}([^\\w-]|$)`)
  */
 async function openCounted(browser, backend, { path, session = null }) {
   const origin = new URL(consoleUrl()).origin;
-  const context = await browser.newContext({ viewport: DESKTOP, reducedMotion: 'reduce' });
-  await context.route('**/*', (route) =>
-    new URL(route.request().url()).hostname === '127.0.0.1' ? route.continue() : route.abort(),
-  );
-  await context.addInitScript(
-    ({ apiBase, stored }) => {
-      window.kovrinConfig = { apiBaseUrl: apiBase };
-      if (stored === null) return;
-      localStorage.setItem('auth_token', stored.token);
-      localStorage.setItem('seller_data', JSON.stringify(stored.seller));
-      if (stored.staff !== null) localStorage.setItem('staff_data', JSON.stringify(stored.staff));
-    },
-    { apiBase: backend.apiBase, stored: session },
-  );
+  const context = await newConsoleContext(browser, {
+    apiBase: backend.apiBase,
+    ...DESKTOP,
+    session,
+  });
   const page = await context.newPage();
   const errors = [];
   const fetched = [];
