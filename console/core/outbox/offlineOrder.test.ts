@@ -97,6 +97,17 @@ describe('createOfflineOrder', () => {
     });
   });
 
+  it.each([
+    ['a known customer', { id: 'cust-7', name: 'Amina' }, 'cust-7'],
+    ['a name typed for this sale', { name: 'Amina' }, undefined],
+    ['an empty id', { id: '', name: 'Amina' }, undefined],
+  ])('ties the sale to %s', async (_case, customer, customerId) => {
+    await orders.createOfflineOrder({ ...counterSale, customer });
+    const row = tables.readTable('orders')[0];
+    expect(row?.customer_id).toBe(customerId);
+    expect(outbox.outboxSnapshot()[0]?.row.customer_id).toBe(customerId);
+  });
+
   it('sets no service fee rate when there is no service fee', async () => {
     await orders.createOfflineOrder({ ...counterSale, serviceFeeRate: 0.015 });
     expect(tables.readTable('orders')[0]).toMatchObject({ service_fee: 0, service_fee_rate: 0 });

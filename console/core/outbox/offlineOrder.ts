@@ -23,7 +23,8 @@ export interface OfflineOrderItemInput {
 export interface OfflineOrderInput {
   items: readonly OfflineOrderItemInput[];
   sellerId: string;
-  customer?: { name?: string; email?: string; phone?: string };
+  /** `id` is the customer record's, when the sale is to a known customer. */
+  customer?: { id?: string; name?: string; email?: string; phone?: string };
   discountAmount?: number;
   discountType?: string;
   discountValue?: number;
@@ -95,6 +96,8 @@ export interface OfflineOrderRow {
   updated_at: string;
   location_id?: string;
   location_name?: string;
+  /** The customer record the sale belongs to, so the customer's history counts it. */
+  customer_id?: string;
 }
 
 export function receiptRedirectUrl(clientUuid: string): string {
@@ -162,6 +165,9 @@ export function buildOfflineOrder(
     ...(input.locationId === undefined
       ? {}
       : { location_id: input.locationId, location_name: input.locationName ?? '' }),
+    ...(input.customer?.id === undefined || input.customer.id === ''
+      ? {}
+      : { customer_id: input.customer.id }),
   };
 }
 

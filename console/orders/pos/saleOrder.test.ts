@@ -116,7 +116,7 @@ describe('offlineOrderInput', () => {
           quantity: 1,
         },
       ],
-      customer: { name: 'Wanjiru', phone: '0712345678' },
+      customer: { id: 'cust-1', name: 'Wanjiru', phone: '0712345678' },
       discountAmount: 0,
       discountType: 'amount',
       discountValue: 0,

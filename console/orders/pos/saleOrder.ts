@@ -46,6 +46,7 @@ function orderItem(line: CartLine): OfflineOrderItemInput {
 
 function orderCustomer(customer: SaleCustomer): NonNullable<OfflineOrderInput['customer']> {
   return {
+    ...(customer._id === undefined || customer._id === '' ? {} : { id: customer._id }),
     name: customer.name,
     ...(customer.email === undefined ? {} : { email: customer.email }),
     ...(customer.phone === undefined ? {} : { phone: customer.phone }),

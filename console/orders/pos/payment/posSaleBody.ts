@@ -65,6 +65,7 @@ export function posSaleFields(request: PosSaleRequest): Record<string, unknown> 
       ? {}
       : {
           customer: {
+            ...(customer._id === undefined || customer._id === '' ? {} : { _id: customer._id }),
             name: customer.name,
             email: customer.email ?? '',
             phone: customer.phone ?? '',
