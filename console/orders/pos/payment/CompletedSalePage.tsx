@@ -18,10 +18,12 @@ import {
   completedSaleForReceipt,
   receiptOrderOf,
   receiptStoreOf,
+  saleRowOf,
   shownOrderNumber,
   type PaidSale,
 } from './completedSale';
-import { completedSaleNote } from './tenderRules';
+import type { SaleResult } from './saleResult';
+import { completedSaleNote, saleRecordState } from './tenderRules';
 
 /** A kiosk returns to a fresh cart by itself this long after a sale. */
 export const KIOSK_AFTER_SALE_MS = 8_000;
@@ -31,18 +33,16 @@ export interface CompletedSalePageProps {
   kiosk: boolean;
 }
 
-function useOrderRow(orderId: string): Row | null {
-  const select = useCallback(
-    (rows: Row[]) => rows.find((row) => row._id === orderId) ?? null,
-    [orderId],
-  );
+/** The sale's row as it changes: queued, recorded by the backend, fiscalised. */
+function useSaleRow(result: SaleResult): Row | null {
+  const select = useCallback((rows: Row[]) => saleRowOf(rows, result), [result]);
   return useSyncedTable('orders', select);
 }
 
 /** The paid sale: total, order number, change, the receipt and the way to the next sale. */
 export function CompletedSalePage({ paid, kiosk }: CompletedSalePageProps) {
   const { result } = paid;
-  const row = useOrderRow(result.orderId);
+  const row = useSaleRow(result);
   const seller = useSeller();
   const profile = usePrinterProfile();
   const [printState, setPrintState] = useState<ReceiptPrintState>('idle');
@@ -118,7 +118,9 @@ export function CompletedSalePage({ paid, kiosk }: CompletedSalePageProps) {
       {result.mpesaReceipt !== null && result.mpesaReceipt !== '' && (
         <p className="pos-done__mpesa">M-Pesa {result.mpesaReceipt}</p>
       )}
-      <p className="pos-done__note">{completedSaleNote(result, paid.offline)}</p>
+      <p className="pos-done__note" role="status">
+        {completedSaleNote(result, paid.offline, saleRecordState(row))}
+      </p>
       <div className="pos-done__actions">
         <Button size="lg" disabled={printState === 'printing'} onClick={print}>
           {printState === 'printing'

@@ -1,7 +1,12 @@
 import { describe, expect, it } from 'vitest';
 import { saleReceiptOrder } from '../../../printing/receiptPrint';
 import type { CartLine } from '../cart';
-import { completedSaleForReceipt, shownOrderNumber, type PaidSale } from './completedSale';
+import {
+  completedSaleForReceipt,
+  saleRowOf,
+  shownOrderNumber,
+  type PaidSale,
+} from './completedSale';
 import type { SaleResult } from './saleResult';
 
 const result: SaleResult = {
@@ -34,6 +39,23 @@ describe('the order number on the completed sale', () => {
     ['a row without a number', { _id: 'o1', order_number: '' }, 'OFF-0MXORV'],
   ])('%s', (_case, row, shown) => {
     expect(shownOrderNumber(result, row)).toBe(shown);
+  });
+});
+
+describe('the row of the completed sale', () => {
+  const queued = { _id: 'o1', client_uuid: 'u-1', order_number: 'OFF-0MXORV' };
+  const recorded = { _id: 'srv-9', client_uuid: 'u-1', order_number: '1004' };
+  it.each([
+    ['the queued row, by its id', [queued], queued],
+    ["the backend's copy under its new id, by the client id", [recorded], recorded],
+    ['none while neither is there', [{ _id: 'o2', client_uuid: 'u-2' }], null],
+  ])('finds %s', (_case, rows, found) => {
+    expect(saleRowOf(rows, result)).toEqual(found);
+  });
+
+  it('matches nothing by an empty client id (sales the backend recorded directly)', () => {
+    const direct = { ...result, clientUuid: '', orderId: 'o9' };
+    expect(saleRowOf([{ _id: 'o1', client_uuid: '' }], direct)).toBeNull();
   });
 });
 

@@ -4,6 +4,7 @@
  * receipt routine's inputs.
  */
 import { isRecord } from '../../../core/json';
+import type { Row } from '../../../core/tables/rows';
 import type { CompletedSale } from '../../../printing/receiptPrint';
 import type { ReceiptOrder, ReceiptStore } from '../../../printing/receiptTypes';
 import type { CartLine } from '../cart';
@@ -21,6 +22,18 @@ export interface PaidSale {
   changeCents: number | null;
   /** The till was offline when the sale was recorded. */
   offline: boolean;
+}
+
+/**
+ * The sale's row in the local `orders` table. A sale recorded through the outbox comes
+ * back from the backend under a new `_id`, so the row is also found by its client id.
+ */
+export function saleRowOf(rows: readonly unknown[], result: SaleResult): Row | null {
+  const byId = rows.find((row): row is Row => isRecord(row) && row._id === result.orderId);
+  if (byId !== undefined || result.clientUuid === '') return byId ?? null;
+  return (
+    rows.find((row): row is Row => isRecord(row) && row.client_uuid === result.clientUuid) ?? null
+  );
 }
 
 /** The order number to show: the synced row's once it is there, else the result's. */

@@ -5,6 +5,11 @@ import {
   NOTE_MPESA_CONFIRMED,
   NOTE_SAVED_OFFLINE,
   NOTE_SYNCING,
+  NOTE_SYNCED,
+  NOTE_ETIMS_RETRYING,
+  NOTE_ETIMS_STOPPED,
+  NOTE_ETIMS_SKIPPED,
+  saleRecordState,
   outsideTapCloses,
   preselectedTender,
   typedBusinessPin,
@@ -71,5 +76,48 @@ describe('the completed sale note', () => {
     [false, false, NOTE_SYNCING],
   ])('confirmed by M-Pesa %s, offline %s', (mpesaConfirmed, offline, note) => {
     expect(completedSaleNote({ mpesaConfirmed }, offline)).toBe(note);
+  });
+
+  // The row as the local table holds it: queued under the device's number, then the
+  // backend's copy with its number, then fiscalised.
+  it.each([
+    [
+      'still queued',
+      { order_number: 'OFF-0MXORV', etims_sync_status: 'pending' },
+      NOTE_SAVED_OFFLINE,
+    ],
+    [
+      'recorded by the backend',
+      { order_number: '1004', etims_sync_status: 'pending' },
+      NOTE_SYNCED,
+    ],
+    [
+      'fiscalised',
+      { order_number: '1004', etims_sync_status: 'synced', etims_cu_number: 'KRACU0100004567' },
+      'KRA eTIMS CU KRACU0100004567',
+    ],
+    [
+      'fiscalised without a CU number yet',
+      { order_number: '1004', etims_sync_status: 'synced' },
+      NOTE_SYNCED,
+    ],
+    [
+      'refused, retrying',
+      { order_number: '1004', etims_sync_status: 'failed' },
+      NOTE_ETIMS_RETRYING,
+    ],
+    [
+      'refused for good',
+      { order_number: '1004', etims_sync_status: 'failed_permanent' },
+      NOTE_ETIMS_STOPPED,
+    ],
+    ['skipped', { order_number: '1004', etims_sync_status: 'skipped' }, NOTE_ETIMS_SKIPPED],
+  ])('follows the row once it is %s', (_case, row, note) => {
+    expect(completedSaleNote({ mpesaConfirmed: false }, true, saleRecordState(row))).toBe(note);
+  });
+
+  it('keeps the M-Pesa note until the receipt is fiscalised', () => {
+    const recorded = saleRecordState({ order_number: '1004', etims_sync_status: 'pending' });
+    expect(completedSaleNote({ mpesaConfirmed: true }, false, recorded)).toBe(NOTE_MPESA_CONFIRMED);
   });
 });

@@ -4,6 +4,8 @@
  * tap outside, and which note the completed sale shows.
  */
 import { checkKraPin } from '../../../customers/customerRecord';
+import type { Row } from '../../../core/tables/rows';
+import type { EtimsSyncStatus } from '../../orderRecord';
 import type { SaleResult, Tender } from './saleResult';
 
 /** Local storage key of the last tender used at this till. */
@@ -72,7 +74,59 @@ export const NOTE_SAVED_OFFLINE =
   "Saved on this device - it will sync and get its KRA eTIMS receipt when you're back online.";
 export const NOTE_SYNCING = 'Syncing now - KRA eTIMS receipt is generated automatically.';
 
-export function completedSaleNote(result: Pick<SaleResult, 'mpesaConfirmed'>, offline: boolean) {
+export const NOTE_SYNCED = 'Synced - KRA eTIMS receipt is generated automatically.';
+export const NOTE_ETIMS_RETRYING = 'The KRA eTIMS receipt failed and is retried automatically.';
+export const NOTE_ETIMS_STOPPED =
+  'The KRA eTIMS receipt failed and retries have stopped. Open the order to retry it.';
+export const NOTE_ETIMS_SKIPPED = 'No KRA eTIMS receipt was made for this sale.';
+
+/** Where the sale stands on the backend, as its row in the `orders` table says. */
+export interface SaleRecordState {
+  /** The backend has recorded it: the row has the backend's number, not the device's. */
+  recorded: boolean;
+  etims: EtimsSyncStatus | null;
+  /** The eTIMS CU number once the sale is fiscalised; empty before. */
+  cuNumber: string;
+}
+
+const ETIMS_STATES: readonly EtimsSyncStatus[] = [
+  'pending',
+  'synced',
+  'failed',
+  'failed_permanent',
+  'skipped',
+];
+
+function rowText(row: Row, field: string): string {
+  const value = row[field];
+  return typeof value === 'string' ? value : '';
+}
+
+export function saleRecordState(row: Row | null): SaleRecordState {
+  if (row === null) return { recorded: false, etims: null, cuNumber: '' };
+  const number = rowText(row, 'order_number');
+  const status = rowText(row, 'etims_sync_status');
+  return {
+    recorded: number !== '' && !number.startsWith('OFF-'),
+    etims: ETIMS_STATES.find((state) => state === status) ?? null,
+    cuNumber: rowText(row, 'etims_cu_number'),
+  };
+}
+
+/**
+ * The note under the completed sale. It follows the sale's row: once the backend has
+ * recorded the sale the note says where its KRA eTIMS receipt stands, not that it syncs.
+ */
+export function completedSaleNote(
+  result: Pick<SaleResult, 'mpesaConfirmed'>,
+  offline: boolean,
+  state: SaleRecordState = saleRecordState(null),
+): string {
+  if (state.etims === 'synced' && state.cuNumber !== '') return `KRA eTIMS CU ${state.cuNumber}`;
+  if (state.etims === 'failed') return NOTE_ETIMS_RETRYING;
+  if (state.etims === 'failed_permanent') return NOTE_ETIMS_STOPPED;
+  if (state.etims === 'skipped') return NOTE_ETIMS_SKIPPED;
   if (result.mpesaConfirmed) return NOTE_MPESA_CONFIRMED;
+  if (state.recorded) return NOTE_SYNCED;
   return offline ? NOTE_SAVED_OFFLINE : NOTE_SYNCING;
 }
