@@ -113,7 +113,8 @@ function OpenPaymentSheet() {
     preselectedTender(readLocal(LAST_METHOD_KEY), kiosk),
   );
   const customerPin = customer?.kra_pin ?? '';
-  const [businessOn, setBusinessOn] = useState(customerPin !== '');
+  // Offline a business sale cannot be validated, so a customer's PIN only pre-fills it.
+  const [businessOn, setBusinessOn] = useState(customerPin !== '' && !offline);
   const [pinText, setPinText] = useState(() => typedBusinessPin(customerPin));
   const [promoterOn, setPromoterOn] = useState(false);
   const [promoterText, setPromoterText] = useState('');
@@ -122,6 +123,7 @@ function OpenPaymentSheet() {
   const [recording, setRecording] = useState(false);
   const recordingRef = useRef(false);
   const [error, setError] = useState<string | null>(null);
+  const [pinRefused, setPinRefused] = useState(false);
   const [paid, setPaid] = useState<PaidSale | null>(null);
   const outsidePress = useRef(false);
 
@@ -193,6 +195,7 @@ function OpenPaymentSheet() {
   const chooseTender = (next: Tender | null) => {
     setTender(next);
     setError(null);
+    setPinRefused(false);
   };
 
   const close = () => {
@@ -221,11 +224,14 @@ function OpenPaymentSheet() {
     lines.length > 0 &&
     (tender === 'mpesa' || (typedCash !== null && typedCash >= amounts.netCents));
 
-  const confirm = async () => {
+  /** `withoutPin`: the cashier chose to sell a refused business sale as an ordinary one. */
+  const confirm = async ({ withoutPin = false } = {}) => {
     if (recordingRef.current || !canConfirm || (tender !== 'cash' && tender !== 'mpesa')) return;
     recordingRef.current = true;
     setRecording(true);
     setError(null);
+    setPinRefused(false);
+    if (withoutPin) setBusinessOn(false);
     const paymentMethod = tender;
     const outcome = await recordCounterSale({
       sale: {
@@ -237,7 +243,7 @@ function OpenPaymentSheet() {
         paymentMethod,
         branch: request.branch,
       },
-      request,
+      request: withoutPin ? { ...request, taxId: null } : request,
       offline,
       netShillings: amounts.netCents / 100,
     });
@@ -245,6 +251,7 @@ function OpenPaymentSheet() {
     setRecording(false);
     if (!outcome.ok) {
       setError(outcome.message);
+      setPinRefused(outcome.pinRefused === true);
       return;
     }
     const change =
@@ -427,6 +434,18 @@ function OpenPaymentSheet() {
           <p className="pos-pay__error" role="alert">
             {error}
           </p>
+        )}
+        {pinRefused && (
+          <Button
+            size="till"
+            fullWidth
+            disabled={recording}
+            onClick={() => {
+              void confirm({ withoutPin: true });
+            }}
+          >
+            Sell without the PIN (ordinary receipt)
+          </Button>
         )}
         <Button
           variant="primary"

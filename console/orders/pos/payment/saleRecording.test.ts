@@ -16,9 +16,14 @@ describe('where a confirmed sale is recorded', () => {
     [null, null, true, { kind: 'outbox' }],
     ['P051234567X', null, false, { kind: 'backend' }],
     [null, 'AGENT7', false, { kind: 'backend' }],
-    ['P051234567X', null, true, { kind: 'refused', message: B2B_OFFLINE_MESSAGE }],
-    ['P051234567X', 'AGENT7', true, { kind: 'refused', message: B2B_OFFLINE_MESSAGE }],
-    [null, 'AGENT7', true, { kind: 'refused', message: PROMOTER_OFFLINE_MESSAGE }],
+    ['P051234567X', null, true, { kind: 'refused', message: B2B_OFFLINE_MESSAGE, forPin: true }],
+    [
+      'P051234567X',
+      'AGENT7',
+      true,
+      { kind: 'refused', message: B2B_OFFLINE_MESSAGE, forPin: false },
+    ],
+    [null, 'AGENT7', true, { kind: 'refused', message: PROMOTER_OFFLINE_MESSAGE, forPin: false }],
   ])('PIN %j, promoter %j, offline %s', (taxId, promoterCode, offline, route) => {
     expect(saleRoute({ taxId, promoterCode, offline })).toEqual(route);
   });
@@ -47,7 +52,7 @@ describe('where a confirmed sale is recorded', () => {
       offline: true,
       netShillings: 0,
     });
-    expect(outcome).toEqual({ ok: false, message: B2B_OFFLINE_MESSAGE });
+    expect(outcome).toEqual({ ok: false, message: B2B_OFFLINE_MESSAGE, pinRefused: true });
   });
 });
 

@@ -19,7 +19,7 @@ export const PROMOTER_OFFLINE_MESSAGE =
 export const RECORD_FAILED_MESSAGE = 'Could not record the sale';
 
 export type SaleRoute =
-  { kind: 'refused'; message: string } | { kind: 'backend' } | { kind: 'outbox' };
+  { kind: 'refused'; message: string; forPin: boolean } | { kind: 'backend' } | { kind: 'outbox' };
 
 /** Where a confirmed sale is recorded, or why it cannot be right now. */
 export function saleRoute(sale: {
@@ -30,9 +30,11 @@ export function saleRoute(sale: {
   const needsBackend = sale.taxId !== null || sale.promoterCode !== null;
   if (!needsBackend) return { kind: 'outbox' };
   if (!sale.offline) return { kind: 'backend' };
+  // `forPin`: the PIN is all that keeps the sale from the outbox.
   return {
     kind: 'refused',
     message: sale.taxId !== null ? B2B_OFFLINE_MESSAGE : PROMOTER_OFFLINE_MESSAGE,
+    forPin: sale.taxId !== null && sale.promoterCode === null,
   };
 }
 
@@ -84,7 +86,12 @@ export interface ConfirmedSale {
   netShillings: number;
 }
 
-export type RecordOutcome = { ok: true; result: SaleResult } | { ok: false; message: string };
+/**
+ * `pinRefused`: refused only because a buyer's PIN needs the backend, so the same sale can
+ * go ahead without it as an ordinary receipt.
+ */
+export type RecordOutcome =
+  { ok: true; result: SaleResult } | { ok: false; message: string; pinRefused?: boolean };
 
 /** Records the sale where `saleRoute` sends it; a refusal or failure records nothing. */
 export async function recordCounterSale(confirmed: ConfirmedSale): Promise<RecordOutcome> {
@@ -94,7 +101,9 @@ export async function recordCounterSale(confirmed: ConfirmedSale): Promise<Recor
     promoterCode: request.promoterCode,
     offline: confirmed.offline,
   });
-  if (route.kind === 'refused') return { ok: false, message: route.message };
+  if (route.kind === 'refused') {
+    return { ok: false, message: route.message, pinRefused: route.forPin };
+  }
   try {
     if (route.kind === 'backend') {
       const answer = await posAPI.sale({
