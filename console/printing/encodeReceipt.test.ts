@@ -18,6 +18,16 @@ const NORMAL = [GS, 33, 0];
 const CUT = [GS, 86, 66, 3];
 const KICK = [ESC, 112, 0, 25, 255];
 
+const SPACE = 32;
+
+/** Where the run of bytes first starts, or -1. */
+function indexOfRun(bytes: readonly number[], run: readonly number[]): number {
+  for (let start = 0; start + run.length <= bytes.length; start += 1) {
+    if (run.every((byte, offset) => bytes[start + offset] === byte)) return start;
+  }
+  return -1;
+}
+
 const ascii = (text: string) => Array.from(text, (character) => character.charCodeAt(0));
 const line = (text: string) => [...ascii(text), LF];
 const sp = (count: number) => ' '.repeat(count);
@@ -62,6 +72,7 @@ interface Sections {
   items: number[];
   totals: number[];
   total: number[];
+  settlement: number[];
   qr: number[];
   footer: number[];
   end: number[];
@@ -77,9 +88,9 @@ const BASE_58: Sections = {
     ...line('Duka'),
     ...UNBOLD,
     ...NORMAL,
-    ...line(sp(10) + '0712 345 678'),
-    ...line(sp(11) + 'hi@duka.ke'),
-    ...line(sp(6) + 'KRA PIN: P051234567X'),
+    ...line('0712 345 678'),
+    ...line('hi@duka.ke'),
+    ...line('KRA PIN: P051234567X'),
     LF,
     ...LEFT,
   ],
@@ -95,8 +106,9 @@ const BASE_58: Sections = {
   items: [...line('Sugar 1kg'), ...line('  2 x KES 150.00' + sp(6) + 'KES 300.00'), ...RULE_32],
   totals: line('Subtotal' + sp(14) + 'KES 300.00'),
   total: [...BOLD, ...DOUBLE, ...line('TOTAL' + sp(1) + 'KES 300.00'), ...NORMAL, ...UNBOLD],
+  settlement: [],
   qr: [],
-  footer: [LF, ...CENTRE, ...line(sp(11) + 'Thank you!')],
+  footer: [LF, ...CENTRE, ...line('Thank you!')],
   end: CUT,
 };
 
@@ -108,6 +120,7 @@ const assemble = (s: Sections) => [
   ...s.items,
   ...s.totals,
   ...s.total,
+  ...s.settlement,
   ...s.qr,
   ...s.footer,
   ...s.end,
@@ -198,6 +211,44 @@ const cases: Case[] = [
         ...UNBOLD,
       ],
     },
+  },
+  {
+    name: 'a cash sale: cash handed over, change and who served, under the total',
+    order: { cash_tendered: 500, change_due: 200, cashier_name: 'Grace Wanjiku' },
+    options: { paperWidth: 58 },
+    expected: {
+      settlement: [
+        ...line('Cash' + sp(18) + 'KES 500.00'),
+        ...line('Change' + sp(16) + 'KES 200.00'),
+        ...line('Served by' + sp(10) + 'Grace Wanjiku'),
+      ],
+    },
+  },
+  {
+    name: 'exact cash prints a change of nothing; a name too long for the line cuts the label',
+    order: {
+      cash_tendered: 1234567.5,
+      change_due: 0,
+      cashier_name: '  Wanjiru Kamau-Ngugi Achieng  ',
+    },
+    options: { paperWidth: 58 },
+    expected: {
+      settlement: [
+        ...line('Cash' + sp(12) + 'KES 1,234,567.50'),
+        ...line('Change' + sp(18) + 'KES 0.00'),
+        ...line('Serv Wanjiru Kamau-Ngugi Achieng'),
+      ],
+    },
+  },
+  {
+    name: 'amounts that are not cash and a blank name print no settlement rows',
+    order: {
+      cash_tendered: Number.NaN,
+      change_due: -20,
+      cashier_name: '   ',
+    },
+    options: { paperWidth: 58 },
+    expected: {},
   },
   {
     name: 'no items: two rules in a row and TOTAL for nothing',
@@ -294,7 +345,7 @@ const cases: Case[] = [
         ...CENTRE,
         ...qr(4, 24, 0, ascii('https://kra.go.ke/v/1')),
         LF,
-        ...line(sp(5) + 'eTIMS: KRACU0100000001'),
+        ...line('eTIMS: KRACU0100000001'),
       ],
     },
   },
@@ -302,7 +353,7 @@ const cases: Case[] = [
     name: 'a 300-byte QR payload announces its length in two bytes',
     options: { paperWidth: 58, fallbackQrUrl: LONG_URL },
     expected: {
-      qr: [LF, ...CENTRE, ...qr(4, 47, 1, ascii(LONG_URL)), LF, ...line(sp(9) + 'eTIMS: pending')],
+      qr: [LF, ...CENTRE, ...qr(4, 47, 1, ascii(LONG_URL)), LF, ...line('eTIMS: pending')],
     },
   },
   {
@@ -314,7 +365,7 @@ const cases: Case[] = [
         ...CENTRE,
         ...qr(4, 25, 0, [...ascii('https://kra.go.ke/v/'), 0xc3, 0xa9]),
         LF,
-        ...line(sp(9) + 'eTIMS: pending'),
+        ...line('eTIMS: pending'),
       ],
     },
   },
@@ -371,18 +422,18 @@ const cases: Case[] = [
         ...line('Receipt'),
         ...UNBOLD,
         ...NORMAL,
-        ...line(sp(10) + '0712 345 678'),
-        ...line(sp(11) + 'hi@duka.ke'),
-        ...line(sp(6) + 'KRA PIN: P051234567X'),
+        ...line('0712 345 678'),
+        ...line('hi@duka.ke'),
+        ...line('KRA PIN: P051234567X'),
         LF,
         ...LEFT,
       ],
       footer: [
         LF,
         ...CENTRE,
-        ...line(sp(11) + 'Thank you!'),
+        ...line('Thank you!'),
         ...line('M-Pesa SBK4Z7Q1XY paid by Amina'),
-        ...line(sp(2) + 'Otieno for the weekly order'),
+        ...line('Otieno for the weekly order'),
       ],
     },
   },
@@ -397,9 +448,9 @@ const FULL_80: number[] = [
   ...line('Duka'),
   ...UNBOLD,
   ...NORMAL,
-  ...line(sp(18) + '0712 345 678'),
-  ...line(sp(19) + 'hi@duka.ke'),
-  ...line(sp(14) + 'KRA PIN: P051234567X'),
+  ...line('0712 345 678'),
+  ...line('hi@duka.ke'),
+  ...line('KRA PIN: P051234567X'),
   LF,
   ...LEFT,
   ...BOLD,
@@ -422,10 +473,10 @@ const FULL_80: number[] = [
   ...CENTRE,
   ...qr(6, 30, 0, ascii('http://127.0.0.1:8787/r/abc')),
   LF,
-  ...line(sp(17) + 'eTIMS: pending'),
+  ...line('eTIMS: pending'),
   LF,
   ...CENTRE,
-  ...line(sp(19) + 'Thank you!'),
+  ...line('Thank you!'),
   ...CUT,
 ];
 
@@ -454,6 +505,32 @@ describe('encodeReceipt', () => {
     expect([...encodeReceipt(ORDER, STORE, options)]).toEqual(FULL_80);
     expect([...encodeReceipt(ORDER, STORE, { ...options, paperWidth: 76 })]).toEqual(FULL_80);
   });
+
+  // A line under centre alignment goes out as it stands. Spaces in front of it would be
+  // centred along with the text, so the printer would print it right of the middle.
+  const CENTRED_LINES = [
+    '0712 345 678',
+    'hi@duka.ke',
+    'KRA PIN: P051234567X',
+    'eTIMS: KRACU0100000001',
+    'Thank you!',
+    'Karibu tena',
+  ];
+  it.each([58, 80].flatMap((paper) => CENTRED_LINES.map((text) => [paper, text] as const)))(
+    'on %i mm paper sends the centred line %j without padding',
+    (paper, text) => {
+      const order: ReceiptOrder = {
+        ...ORDER,
+        etims_qr_url: 'https://kra.go.ke/v/1',
+        etims_cu_number: 'KRACU0100000001',
+        notes: 'Karibu tena',
+      };
+      const bytes = [...encodeReceipt(order, STORE, { paperWidth: paper })];
+      const start = indexOfRun(bytes, line(text));
+      expect(start).toBeGreaterThan(0);
+      expect(bytes[start - 1]).not.toBe(SPACE);
+    },
+  );
 
   it('falls back to one byte per character where there is no UTF-8 encoder', () => {
     vi.stubGlobal('TextEncoder', undefined);

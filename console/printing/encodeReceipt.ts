@@ -18,7 +18,7 @@ import {
   SIZE_NORMAL,
   textBytes,
 } from './escpos';
-import { centre, lineWidth, money, pair, receiptDate, rule, wrap } from './receiptText';
+import { centredLine, lineWidth, money, pair, receiptDate, rule, wrap } from './receiptText';
 import {
   nonZero,
   orderItems,
@@ -27,6 +27,7 @@ import {
   type ReceiptOrder,
   type ReceiptStore,
 } from './receiptTypes';
+import { settlementRows } from './settlementRows';
 
 const systemNow = () => new Date(clockNow());
 
@@ -70,7 +71,7 @@ export function encodeReceipt(
   out.push(BOLD_OFF, SIZE_NORMAL);
   const taxLine = present(store.tax_id) ? `KRA PIN: ${store.tax_id}` : null;
   for (const contact of [store.phone, store.business_email, taxLine]) {
-    if (present(contact)) out.line(centre(contact, width));
+    if (present(contact)) out.line(centredLine(contact, width));
   }
   out.push([LF], ALIGN_LEFT);
 
@@ -105,6 +106,10 @@ export function encodeReceipt(
   out.push(BOLD_ON, SIZE_DOUBLE);
   out.line(pair('TOTAL', amount(order.total), Math.floor(width / 2)));
   out.push(SIZE_NORMAL, BOLD_OFF);
+  for (const row of settlementRows(order)) {
+    const value = row.kind === 'money' ? amount(row.amount) : row.text;
+    out.line(pair(row.label, value, width));
+  }
 
   const qrUrl = [order.etims_qr_url, options.fallbackQrUrl].find(present);
   if (qrUrl !== undefined) {
@@ -112,12 +117,12 @@ export function encodeReceipt(
     out.push(...qrBlock(textBytes(qrUrl), width === 32 ? 4 : 6));
     out.push([LF]);
     const cuNumber = order.etims_cu_number;
-    out.line(centre(present(cuNumber) ? `eTIMS: ${cuNumber}` : 'eTIMS: pending', width));
+    out.line(centredLine(present(cuNumber) ? `eTIMS: ${cuNumber}` : 'eTIMS: pending', width));
   }
 
-  out.push([LF], ALIGN_CENTRE).line(centre('Thank you!', width));
+  out.push([LF], ALIGN_CENTRE).line(centredLine('Thank you!', width));
   if (present(order.notes)) {
-    for (const line of wrap(order.notes, width)) out.line(centre(line, width));
+    for (const line of wrap(order.notes, width)) out.line(centredLine(line, width));
   }
 
   if (options.openDrawer === true && options.merchantCopy !== true) out.push(DRAWER_KICK);

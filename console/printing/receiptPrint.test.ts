@@ -132,6 +132,59 @@ describe('saleReceiptOrder', () => {
   });
 });
 
+describe('saleReceiptOrder: how the sale was settled', () => {
+  const SERVER = {
+    _id: SALE.orderId,
+    order_number: 'KV-1042',
+    etims_cu_number: 'KRACU0100000001',
+    items: [{ title: 'Sugar 1kg', quantity: 4, price: 150 }],
+  };
+  const SETTLED = { tendered: 1100, change: 85, cashier: 'Grace Wanjiku' };
+  const CASH_ROWS = { cash_tendered: 1100, change_due: 85, cashier_name: 'Grace Wanjiku' };
+
+  // The server's row has no settlement of its own: a reprint after sync takes the sale's.
+  it.each([
+    ['a cash sale built from the till', { ...SALE, ...SETTLED }, null, CASH_ROWS],
+    ['a cash sale reprinted from the server’s copy', { ...SALE, ...SETTLED }, SERVER, CASH_ROWS],
+    [
+      'an M-Pesa sale: who served, never cash figures',
+      { ...SALE, ...SETTLED, tender: 'mpesa' },
+      SERVER,
+      { cashier_name: 'Grace Wanjiku' },
+    ],
+    [
+      'a server copy whose own fields are junk and a sale that has none',
+      { ...SALE, tendered: null, change: null, cashier: null },
+      { ...SERVER, cash_tendered: Number.NaN, change_due: -5, cashier_name: '' },
+      {},
+    ],
+    [
+      'a server copy with settlement fields the sale lacks',
+      SALE,
+      { ...SERVER, cash_tendered: 2000, change_due: 985, cashier_name: 'Otieno' },
+      { cash_tendered: 2000, change_due: 985, cashier_name: 'Otieno' },
+    ],
+  ])('%s', (_name, sale: CompletedSale, server, expected) => {
+    const order = saleReceiptOrder(sale, STORE, server, () => AT);
+    expect({
+      cash_tendered: order.cash_tendered,
+      change_due: order.change_due,
+      cashier_name: order.cashier_name,
+    }).toEqual(expected);
+    if (server !== null) expect(order.etims_cu_number).toBe('KRACU0100000001');
+  });
+
+  it('an M-Pesa reprint drops cash figures the server copy holds', () => {
+    const order = saleReceiptOrder({ ...SALE, tender: 'mpesa' }, STORE, {
+      ...SERVER,
+      cash_tendered: 2000,
+      change_due: 985,
+    });
+    expect(order).not.toHaveProperty('cash_tendered');
+    expect(order).not.toHaveProperty('change_due');
+  });
+});
+
 describe('printSaleReceipt', () => {
   it('prints silently: the customer receipt with the drawer kick, then the merchant copy without', async () => {
     const invoke = installFakeShell(() => Promise.resolve(null));

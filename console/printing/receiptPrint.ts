@@ -24,6 +24,7 @@ import {
   type ReceiptStore,
 } from './receiptTypes';
 import { sendReceipt } from './printRoute';
+import { cashAmount } from './settlementRows';
 
 export type ReceiptPrintState = 'idle' | 'printing' | 'done';
 
@@ -50,6 +51,12 @@ export interface CompletedSale {
   tender?: string | null;
   mpesaReceipt?: string | null;
   note?: string | null;
+  /** Cash the customer handed over, in shillings; cash sales only. */
+  tendered?: number | null;
+  /** Cash handed back, in shillings; cash sales only. */
+  change?: number | null;
+  /** The signed-in user's display name. */
+  cashier?: string | null;
 }
 
 export interface ReceiptPrintContext {
@@ -70,6 +77,25 @@ function isCash(tender: string | null | undefined): boolean {
   return !present(tender) || tender.toLowerCase() === 'cash';
 }
 
+type Settlement = Pick<ReceiptOrder, 'cash_tendered' | 'change_due' | 'cashier_name'>;
+
+/**
+ * How the sale was settled at the till, which only the till knows: the server's copy of
+ * the order never has it, so a reprint after sync takes it from the sale. Cash figures
+ * belong to cash sales alone. Fields without a value are left out.
+ */
+function saleSettlement(sale: CompletedSale, server: Settlement | null): Settlement {
+  const cash = isCash(sale.tender);
+  const tendered = cash ? cashAmount(sale.tendered ?? server?.cash_tendered) : null;
+  const change = cash ? cashAmount(sale.change ?? server?.change_due) : null;
+  const cashier = present(sale.cashier) ? sale.cashier : server?.cashier_name;
+  return {
+    ...(tendered === null ? {} : { cash_tendered: tendered }),
+    ...(change === null ? {} : { change_due: change }),
+    ...(present(cashier) ? { cashier_name: cashier } : {}),
+  };
+}
+
 /**
  * The order a receipt prints: the server's copy when it has its item list (it carries
  * the eTIMS fields), else one built from the sale as the till recorded it.
@@ -81,11 +107,14 @@ export function saleReceiptOrder(
   now: () => string = nowIso,
 ): ReceiptOrder {
   if (serverOrder && Array.isArray(serverOrder.items)) {
+    // The server's own settlement fields, if it ever has any, give way to the sale's.
+    const { cash_tendered, change_due, cashier_name, ...serverRest } = serverOrder;
     return {
-      ...serverOrder,
+      ...serverRest,
       items: orderItems(serverOrder).map((item): ReceiptItem =>
         present(item.variant_title) ? item : { ...item, variant_title: item.variant_name },
       ),
+      ...saleSettlement(sale, { cash_tendered, change_due, cashier_name }),
     };
   }
   const customerName = sale.customer?.name ?? '';
@@ -111,6 +140,7 @@ export function saleReceiptOrder(
     etims_sync_status: 'pending',
     notes: present(sale.mpesaReceipt) ? `M-Pesa ${sale.mpesaReceipt}` : (sale.note ?? null),
     created_at: now(),
+    ...saleSettlement(sale, null),
   };
 }
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { centre, money, pair, wrap } from './receiptText';
+import { centredLine, money, pair, wrap } from './receiptText';
 
 const word = (length: number, letter = 'w') => letter.repeat(length);
 
@@ -21,7 +21,7 @@ describe('wrap', () => {
   });
 });
 
-describe('pair and centre', () => {
+describe('pair and centredLine', () => {
   it.each([
     ['Order', '1042', 32, `Order${' '.repeat(23)}1042`],
     ['Order', '1042', 48, `Order${' '.repeat(39)}1042`],
@@ -34,13 +34,15 @@ describe('pair and centre', () => {
     expect(line).toHaveLength(width);
   });
 
+  // No padding: the printer's centre alignment centres the line, and only once.
   it.each([
-    ['Thank you!', 32, `${' '.repeat(11)}Thank you!`],
-    ['odd', 32, `${' '.repeat(14)}odd`],
+    ['Thank you!', 32, 'Thank you!'],
+    ['odd', 48, 'odd'],
     [word(32), 32, word(32)],
+    [word(33), 32, word(32)],
     [word(50), 48, word(48)],
-  ])('centre(%j, %i)', (text, width, expected) => {
-    expect(centre(text, width)).toBe(expected);
+  ])('centredLine(%j, %i)', (text, width, expected) => {
+    expect(centredLine(text, width)).toBe(expected);
   });
 });
 

@@ -16,13 +16,12 @@ export function rule(width: number): string {
 }
 
 /**
- * Pads the text on the left to sit in the middle of the line; a text that fills the
- * line is cut to it. No padding after the text, so the printer's own centring moves the
- * padded line once more.
+ * A line printed under the printer's centre alignment: the text as it stands, cut to the
+ * line when it would overflow. No padding: the printer does the centring, and spaces in
+ * front would be centred along with the text and push it right of the middle.
  */
-export function centre(text: string, width: number): string {
-  if (text.length >= width) return text.slice(0, width);
-  return ' '.repeat(Math.floor((width - text.length) / 2)) + text;
+export function centredLine(text: string, width: number): string {
+  return text.length > width ? text.slice(0, width) : text;
 }
 
 /**

@@ -34,6 +34,12 @@ export interface ReceiptOrder {
   etims_sync_status?: Maybe<string>;
   client_uuid?: Maybe<string>;
   notes?: Maybe<string>;
+  /** Cash the customer handed over, in shillings; only a till's own cash sale has it. */
+  cash_tendered?: Maybe<number>;
+  /** Cash handed back, in shillings. */
+  change_due?: Maybe<number>;
+  /** Who served the customer: the signed-in user's display name. */
+  cashier_name?: Maybe<string>;
 }
 
 /** The seller record's fields that head a receipt. */

@@ -9,6 +9,7 @@
  */
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { encodeReceipt } from '../encodeReceipt';
+import { saleReceiptOrder, type CompletedSale } from '../receiptPrint';
 import type { ReceiptOptions, ReceiptOrder, ReceiptStore } from '../receiptTypes';
 import { buildTestPage } from '../testPage';
 import { goldenText } from './goldenFile';
@@ -42,6 +43,30 @@ const SALE: ReceiptOrder = {
   subtotal: 270,
   total: 270,
 };
+
+/** A sale as the till hands it to the print routine: paid in cash, with change given. */
+const TILL_SALE: CompletedSale = {
+  orderId: '65f0c0ffee00000000abc124',
+  orderNumber: 'POS-1043',
+  clientUuid: '',
+  total: 730,
+  subtotal: 730,
+  discount: 0,
+  lines: [
+    { title: 'Unga 2kg', variant_name: 'Maize', quantity: 2, price: 210 },
+    { title: 'Sukuma wiki bunch', quantity: 1, price: 30 },
+    { title: 'Cooking oil 1L', quantity: 1, price: 280 },
+  ],
+  customer: null,
+  tender: 'cash',
+  tendered: 1000,
+  change: 270,
+  cashier: 'Grace Wanjiku',
+};
+
+/** The order the print routine makes of a till sale, at the sale's time. */
+const tillOrder = (sale: CompletedSale): ReceiptOrder =>
+  saleReceiptOrder(sale, STORE, null, () => SALE_TIME);
 
 interface GoldenCase {
   /** The fixture's file name, without .txt. */
@@ -174,6 +199,21 @@ const CASES: GoldenCase[] = [
       // Five digits leave the halved TOTAL line room for only "TO" beside the amount.
       total: 12_345,
     },
+    NONE,
+  ),
+  receipt('cash-change-58', 58, tillOrder(TILL_SALE), NONE),
+  receipt(
+    'cash-change-80',
+    80,
+    tillOrder(TILL_SALE),
+    { qr: null, drawer: true },
+    { openDrawer: true },
+  ),
+  receipt(
+    'mpesa-sale-80',
+    80,
+    // Cash figures left over from the cash pad do not print on an M-Pesa sale.
+    tillOrder({ ...TILL_SALE, total: 741, tender: 'mpesa', mpesaReceipt: 'SBK4XYZ123' }),
     NONE,
   ),
   {

@@ -64,6 +64,10 @@ export interface DocumentOrder {
   etims_invoice_number?: Maybe<string>;
   etims_qr_url?: Maybe<string>;
   etims_synced_at?: Maybe<string>;
+  /** How a till sale was settled; only receipts the till builds carry these. */
+  cash_tendered?: Maybe<number>;
+  change_due?: Maybe<number>;
+  cashier_name?: Maybe<string>;
 }
 
 export interface DocumentLocation {

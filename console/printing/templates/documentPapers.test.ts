@@ -134,6 +134,64 @@ describe('the zero rule on a receipt roll', () => {
   });
 });
 
+describe('how a till sale was settled, under a receipt’s totals', () => {
+  const TILL_SALE: DocumentOrder = {
+    ...ORDER,
+    payment: { status: 'paid', method: 'cash' },
+    cash_tendered: 4000,
+    change_due: 400,
+    cashier_name: 'Grace Wanjiku',
+  };
+  const SETTLED = [
+    ['Cash', 'Ksh 4,000'],
+    ['Change', 'Ksh 400'],
+    ['Served by', 'Grace Wanjiku'],
+  ];
+  const totalsOn = (paper: Paper, html: string) =>
+    paper === 'receipt' ? receiptTotals(html) : tableRows(html, 'totals');
+
+  it.each([
+    // The roll prints the payment method under its table, A4 in the totals' own table.
+    ['receipt' as const, [['Total', 'Ksh 3,600'], ...SETTLED]],
+    ['a4' as const, [['Total', 'Ksh 3,600'], ['Paid via', 'cash'], ...SETTLED]],
+  ])('a receipt on %s paper prints them after the total', (paper, expected) => {
+    const rows = totalsOn(paper, render('receipt', paper, TILL_SALE));
+    expect(rows.slice(-expected.length)).toEqual(expected);
+  });
+
+  it.each(['receipt', 'a4'] as const)('an invoice on %s paper prints none of them', (paper) => {
+    const text = textOf(render('invoice', paper, TILL_SALE));
+    expect(text).not.toContain('Served by');
+    expect(text).not.toContain('Ksh 4,000');
+  });
+
+  it('a server order without them prints no empty rows', () => {
+    expect(receiptTotals(render('receipt', 'receipt', ORDER)).map(([name]) => name)).toEqual([
+      'Subtotal',
+      'Discount',
+      'Shipping',
+      'Total',
+    ]);
+  });
+
+  // The PIN sits with the store lines; a template that hides them all still names it.
+  it.each(['receipt', 'a4'] as const)(
+    'with every store line hidden, the seller’s KRA PIN prints under the totals on %s paper',
+    (paper) => {
+      const hidden = {
+        header: { show_store_name: false, show_store_address: false, show_store_contact: false },
+      };
+      const html = render('receipt', paper, TILL_SALE, hidden);
+      expect(totalsOn(paper, html).slice(-1)).toEqual([['KRA PIN', 'P051234567X']]);
+      expect(textOf(html).match(/P051234567X/g)).toHaveLength(1);
+      // With the store lines shown, it prints there, once.
+      const shown = render('receipt', paper, TILL_SALE);
+      expect(textOf(shown).match(/P051234567X/g)).toHaveLength(1);
+      expect(totalsOn(paper, shown).flat()).not.toContain('KRA PIN');
+    },
+  );
+});
+
 describe('quotation validity', () => {
   it.each<[string, string, number | string, string]>([
     ['runs into the next year', '2026-12-25T09:00:00.000Z', 14, '08 Jan 2027'],

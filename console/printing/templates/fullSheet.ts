@@ -22,9 +22,11 @@ import {
   labelled,
   linesHtml,
   paymentMethodShown,
+  settlementTotalsRows,
   statusBadgeHtml,
   thankYouShown,
   totalsRows,
+  type TotalsRow,
 } from './sheetParts';
 
 export interface SheetContext extends BlockContext {
@@ -198,19 +200,26 @@ function itemsHtml(order: DocumentOrder, settings: TemplateSettings, currency: s
   );
 }
 
-function totalsHtml(order: DocumentOrder, settings: TemplateSettings, currency: string): string {
+function totalsHtml(
+  type: DocumentType,
+  order: DocumentOrder,
+  seller: DocumentSeller,
+  settings: TemplateSettings,
+  currency: string,
+): string {
   const rows = totalsRows(order, settings, currency);
-  if (rows === null) return '';
-  const method = paymentMethodShown(order, settings);
-  const body = rows.map(
-    (row) =>
-      `<tr${row.total ? ' class="grand-total"' : ''}><th>${escapeHtml(row.label)}</th><td class="money">${escapeHtml(row.value)}</td></tr>`,
-  );
+  const settlement = settlementTotalsRows(type, order, seller, settings, currency);
+  if (rows === null && settlement.length === 0) return '';
+  const method = rows === null ? '' : paymentMethodShown(order, settings);
+  const row = (entry: TotalsRow) =>
+    `<tr${entry.total ? ' class="grand-total"' : ''}><th>${escapeHtml(entry.label)}</th><td class="money">${escapeHtml(entry.value)}</td></tr>`;
+  const body = (rows ?? []).map(row);
   if (method !== '') {
     body.push(
       `<tr class="paid-via"><th>${escapeHtml(label('paid_via', settings.branding.language))}</th><td>${escapeHtml(method)}</td></tr>`,
     );
   }
+  body.push(...settlement.map(row));
   return `<table class="totals"><tbody>${body.join('')}</tbody></table>`;
 }
 
@@ -249,7 +258,7 @@ export function fullSheetHtml(
     termsHtml(type, order, settings, context.now),
     customerHtml(order, settings),
     itemsHtml(order, settings, currency),
-    totalsHtml(order, settings, currency),
+    totalsHtml(type, order, seller, settings, currency),
     blocksHtml(settings.blocks, context),
     notesHtml(order, settings),
     footerHtml(seller, settings),

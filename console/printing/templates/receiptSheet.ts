@@ -22,6 +22,7 @@ import {
   itemViews,
   linesHtml,
   paymentMethodShown,
+  settlementTotalsRows,
   statusBadgeHtml,
   thankYouShown,
   totalsRows,
@@ -101,7 +102,13 @@ function orderLineHtml(order: DocumentOrder, settings: TemplateSettings): string
   ].join('');
 }
 
-function itemsHtml(order: DocumentOrder, settings: TemplateSettings, currency: string): string {
+function itemsHtml(
+  type: DocumentType,
+  order: DocumentOrder,
+  seller: DocumentSeller,
+  settings: TemplateSettings,
+  currency: string,
+): string {
   const flags = settings.line_items;
   const language = settings.branding.language;
   const columns =
@@ -131,7 +138,10 @@ function itemsHtml(order: DocumentOrder, settings: TemplateSettings, currency: s
       `<tr><td class="empty" colspan="${columns}">${escapeHtml(label('no_items', language))}</td></tr>`,
     );
   }
-  const totals = totalsRows(order, settings, currency) ?? [];
+  const totals = [
+    ...(totalsRows(order, settings, currency) ?? []),
+    ...settlementTotalsRows(type, order, seller, settings, currency),
+  ];
   const footer = totals.map(
     (row) =>
       `<tr${row.total ? ' class="grand-total"' : ''}><th colspan="${columns - 1}">${escapeHtml(row.label)}</th>` +
@@ -177,7 +187,7 @@ export function receiptSheetHtml(
     topHtml(order, seller, settings),
     customerHtml(order, settings),
     orderLineHtml(order, settings),
-    itemsHtml(order, settings, currency),
+    itemsHtml(type, order, seller, settings, currency),
     closingHtml(order, seller, settings, context),
     '</div>',
   ].join('');

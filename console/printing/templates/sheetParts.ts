@@ -15,6 +15,8 @@ import { money } from './format';
 import { escapeHtml } from './html';
 import { label, type DocumentLanguage } from './labels';
 import type { TemplateSettings } from './settings';
+import type { DocumentType } from './documentTypes';
+import { settlementRows } from '../settlementRows';
 
 export interface TotalsRow {
   label: string;
@@ -60,6 +62,33 @@ export function totalsRows(
   if (total !== null && total !== 0) {
     rows.push({ label: label('total', language), value: money(total, currency), total: true });
   }
+  return rows;
+}
+
+/**
+ * A receipt's rows under its totals: cash handed over and change for a till's cash sale
+ * and who served, as the thermal receipt prints them; and the seller's KRA PIN when the
+ * template hides every store line (and with them the PIN), since a receipt must always
+ * name the seller's PIN. Other document types print none of these.
+ */
+export function settlementTotalsRows(
+  type: DocumentType,
+  order: DocumentOrder,
+  seller: DocumentSeller,
+  settings: TemplateSettings,
+  currency: string,
+): TotalsRow[] {
+  if (type !== 'receipt') return [];
+  const rows = settlementRows(order).map((row) => ({
+    label: row.label,
+    value: row.kind === 'money' ? money(row.amount, currency) : row.text,
+    total: false,
+  }));
+  const { header } = settings;
+  const pin = trimmed(seller.tax_id);
+  const storeLinesShown =
+    header.show_store_name || header.show_store_address || header.show_store_contact;
+  if (pin !== '' && !storeLinesShown) rows.push({ label: 'KRA PIN', value: pin, total: false });
   return rows;
 }
 
