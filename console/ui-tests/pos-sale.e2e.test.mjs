@@ -111,6 +111,13 @@ function receiptMoney(shillings) {
   return `KES ${format.format(shillings)}`;
 }
 
+/**
+ * The completed sale's note online: syncing, then, as its row comes back from the backend,
+ * synced, then its CU number. A quick backend can be past the first by the time it is read.
+ */
+const ONLINE_SALE_NOTE =
+  /^(Syncing now|Synced) - KRA eTIMS receipt is generated automatically\.$|^KRA eTIMS CU /;
+
 describe('the payment sheet at the till, with a receipt printer', () => {
   let browser;
   let backend;
@@ -255,15 +262,17 @@ describe('the payment sheet at the till, with a receipt printer', () => {
       .click();
     await sheet().getByText('CHANGE', { exact: true }).waitFor();
     await sheet().getByText(tillMoney(change), { exact: true }).waitFor();
-    await sheet()
-      .getByText('Syncing now - KRA eTIMS receipt is generated automatically.')
-      .waitFor();
+    await sheet().getByText(ONLINE_SALE_NOTE).waitFor();
 
     // Printed by itself: the line, its quantity and the total reach the printer.
     const { text: receipt, qrCodes } = await sim.nextJob();
     assert.ok(receipt.includes(product.title.slice(0, 20)), receipt);
     assert.ok(receipt.includes(`2 x ${receiptMoney(product.price)}`), receipt);
     assert.match(receipt, new RegExp(`TOTAL\\s+${receiptMoney(totalShillings)}`), receipt);
+    // Under the total: what was handed over, the change, and who served.
+    assert.match(receipt, new RegExp(`Cash\\s+${receiptMoney(handed)}`), receipt);
+    assert.match(receipt, new RegExp(`Change\\s+${receiptMoney(change)}`), receipt);
+    assert.match(receipt, /Served by\s+\S/, receipt);
     await sheet().getByRole('button', { name: 'Printed' }).waitFor();
     assert.equal(await page().evaluate(() => localStorage.getItem('pos.last_method')), 'cash');
 
@@ -412,9 +421,7 @@ describe('the payment sheet at the till, with a receipt printer', () => {
     await business();
     const asked = opened.apiRequests.length;
     await confirm();
-    await sheet()
-      .getByText('Syncing now - KRA eTIMS receipt is generated automatically.')
-      .waitFor();
+    await sheet().getByText(ONLINE_SALE_NOTE).waitFor();
     assert.ok(
       opened.apiRequests
         .slice(asked)

@@ -4,7 +4,8 @@ import { useNavigate } from 'react-router';
 import { Button, cx, Dialog, Switch, TextField } from '../../../ui';
 import { useKioskActive } from '../../../core/frame/kioskState';
 import { readLocal, writeLocal } from '../../../core/platform/localStore';
-import { useSeller } from '../../../core/session/authStore';
+import { fullName, signedInPerson } from '../../../core/frame/storeIdentity';
+import { useSeller, useStaff } from '../../../core/session/authStore';
 import { useSyncStatus } from '../../../core/sync/useSyncStatus';
 import { usePrinterStore } from '../../../printing/printerStore';
 import { usePrintTemplatesStore } from '../../../printing/templates/printTemplatesStore';
@@ -99,6 +100,7 @@ function OpenPaymentSheet() {
   const navigate = useNavigate();
   const kiosk = useKioskActive();
   const seller = useSeller();
+  const staff = useStaff();
   const lines = useCartLines();
   const customer = useSaleCustomer();
   const discount = useCartDiscount();
@@ -177,7 +179,12 @@ function OpenPaymentSheet() {
     branch: currentTillBranch(),
   };
 
-  const complete = (result: SaleResult, changeCents: number | null, recordedOffline: boolean) => {
+  /** `cash`: what was handed over and back, for a cash sale. */
+  const complete = (
+    result: SaleResult,
+    cash: { tenderedCents: number; changeCents: number } | null,
+    recordedOffline: boolean,
+  ) => {
     writeLocal(LAST_METHOD_KEY, result.tender);
     setPaid({
       result,
@@ -186,7 +193,9 @@ function OpenPaymentSheet() {
       subtotalCents: amounts.subtotalCents,
       discountCents: amounts.discountCents,
       note,
-      changeCents,
+      tenderedCents: cash?.tenderedCents ?? null,
+      changeCents: cash?.changeCents ?? null,
+      cashier: fullName(signedInPerson(seller, staff)),
       offline: recordedOffline,
     });
   };
@@ -254,11 +263,11 @@ function OpenPaymentSheet() {
       setPinRefused(outcome.pinRefused === true);
       return;
     }
-    const change =
+    const cash =
       paymentMethod === 'cash' && typedCash !== null
-        ? cashBalance(typedCash, amounts.netCents).cents
+        ? { tenderedCents: typedCash, changeCents: cashBalance(typedCash, amounts.netCents).cents }
         : null;
-    complete(outcome.result, change, offline);
+    complete(outcome.result, cash, offline);
   };
 
   const kioskOffline = kiosk && offline;

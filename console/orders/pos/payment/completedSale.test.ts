@@ -68,7 +68,9 @@ describe('the receipt of a paid sale', () => {
       subtotalCents: 137_050,
       discountCents: 2_000,
       note: 'Deliver at 5',
+      tenderedCents: 150_000,
       changeCents: 14_950,
+      cashier: 'Grace Wanjiku',
       offline: false,
     };
     const order = saleReceiptOrder(completedSaleForReceipt(paid), { store_name: 'Duka' }, null);
@@ -82,6 +84,9 @@ describe('the receipt of a paid sale', () => {
       client_uuid: 'u-1',
       notes: 'Deliver at 5',
       customer: { first_name: 'Amina Otieno' },
+      cash_tendered: 1500,
+      change_due: 149.5,
+      cashier_name: 'Grace Wanjiku',
     });
     expect(order.items).toEqual([
       { title: 'Sukuma wiki bunch', variant_title: '', quantity: 2, price: 30 },

@@ -18,8 +18,12 @@ export interface PaidSale {
   subtotalCents: number;
   discountCents: number;
   note: string;
+  /** Cash the customer handed over, in cents; null for other tenders. */
+  tenderedCents: number | null;
   /** Cash handed back, in cents; null for other tenders. */
   changeCents: number | null;
+  /** Who was at the till, as the receipt names them; empty when unknown. */
+  cashier: string;
   /** The till was offline when the sale was recorded. */
   offline: boolean;
 }
@@ -63,6 +67,9 @@ export function completedSaleForReceipt(paid: PaidSale): CompletedSale {
     tender: result.tender,
     mpesaReceipt: result.mpesaReceipt,
     note: paid.note,
+    tendered: paid.tenderedCents === null ? null : paid.tenderedCents / 100,
+    change: paid.changeCents === null ? null : paid.changeCents / 100,
+    cashier: paid.cashier === '' ? null : paid.cashier,
   };
 }
 
