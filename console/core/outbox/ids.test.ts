@@ -4,27 +4,44 @@ import { mintId, mintObjectIdHex } from './ids';
 
 afterEach(() => {
   vi.useRealTimers();
+  vi.restoreAllMocks();
 });
 
 const NOW = Date.parse('2025-03-04T09:00:00.123Z');
 
 describe('mintId', () => {
+  /** Makes the secure generator hand out these 32-bit words, in order. */
+  const secureWords = (words: readonly number[]) => {
+    let next = 0;
+    vi.spyOn(crypto, 'getRandomValues').mockImplementation((array) => {
+      const target = array as Uint32Array;
+      for (let i = 0; i < target.length; i += 1) target[i] = words[next++ % words.length] ?? 0;
+      return array;
+    });
+  };
+
   it.each([
-    ['a typical fraction', 0.123456789],
-    ['a fraction near 1', 0.999999999999],
-    ['zero', 0],
+    ['a typical fraction', [0x1f9add37, 0x80000000], 0x1f9add37 / 2 ** 32 + 2 ** 20 / 2 ** 53],
+    ['a fraction near 1', [0xffffffff, 0xffffffff], (2 ** 53 - 1) / 2 ** 53],
+    ['zero', [0, 0], 0],
   ])(
     'writes the time in base 36, a hyphen and the random fragments (random %s)',
-    (_label, random) => {
+    (_label, words, fraction) => {
       useFakeClock(NOW);
-      vi.spyOn(Math, 'random').mockReturnValue(random);
+      secureWords(words);
       const id = mintId();
       expect(id).toMatch(/^[0-9a-z]{9}-[0-9a-z]{0,16}$/);
       expect(id.length).toBeLessThanOrEqual(26);
       expect(id.slice(0, 9)).toBe(NOW.toString(36).padStart(9, '0'));
-      expect(id.slice(10)).toBe(random.toString(36).slice(2, 10).repeat(2));
+      expect(id.slice(10)).toBe(fraction.toString(36).slice(2, 10).repeat(2));
     },
   );
+
+  it("takes its randomness from the secure generator, not Math.random's predictable one", () => {
+    useFakeClock(NOW);
+    vi.spyOn(Math, 'random').mockReturnValue(0.5);
+    expect(new Set(Array.from({ length: 50 }, mintId)).size).toBe(50);
+  });
 
   it('gives different ids within the same millisecond', () => {
     useFakeClock(NOW);

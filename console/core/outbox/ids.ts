@@ -1,9 +1,20 @@
 /** Identifiers minted on the device. */
 import { now } from '../platform/clock';
 
+/**
+ * A uniformly random fraction in [0, 1) from the system's secure generator: a sale's id
+ * is the key of its public receipt page, so it must not be predictable from earlier ids
+ * (Math.random's state can be recovered from a few of its outputs).
+ */
+function secureFraction(): number {
+  const words = crypto.getRandomValues(new Uint32Array(2));
+  // 53 random bits: the 32 of the first word and the top 21 of the second.
+  return ((words[0] ?? 0) * 2 ** 21 + ((words[1] ?? 0) >>> 11)) / 2 ** 53;
+}
+
 function randomFragment(): string {
   // The first 8 base-36 digits after the point of a random fraction.
-  return Math.random().toString(36).slice(2, 10);
+  return secureFraction().toString(36).slice(2, 10);
 }
 
 /**
