@@ -1,6 +1,7 @@
 #include "app/routes.h"
 #include "commerce/commerce_routes.h"
 #include "commerce/order_numbers.h"
+#include "commerce/receipt_route.h"
 #include "sim/etims.h"
 #include "sim/payments.h"
 
@@ -22,6 +23,8 @@ void registerCommerceRoutes(Api& api, Services& services) {
   registerDashboardRoutes(api, services);
   registerFinanceRoutes(api, services);
   registerAnalyticsRoutes(api, services);
+  // The public page a sale's receipt link opens.
+  registerReceiptPage(api.server(), services);
   // Pages of the simulated outside world, served by this development server only.
   registerEtimsPages(api.server(), services);
   registerPaymentPages(api.server(), services);
