@@ -89,6 +89,8 @@ export interface Order {
   readonly _id: string;
   readonly order_number: string;
   readonly client_uuid?: string;
+  /** The "OFF-" number a sale made at a till carried until the backend numbered it. */
+  readonly offline_order_number?: string;
   readonly created_at?: string;
   readonly updated_at?: string;
   readonly archived_at?: string;
@@ -150,6 +152,7 @@ type Kind = 'text' | 'number' | 'boolean';
 
 const ORDER_FIELDS: Readonly<Record<string, Kind>> = {
   client_uuid: 'text',
+  offline_order_number: 'text',
   created_at: 'text',
   updated_at: 'text',
   archived_at: 'text',

@@ -22,6 +22,7 @@ beforeEach(async () => {
 
 afterEach(() => {
   vi.useRealTimers();
+  vi.restoreAllMocks();
 });
 
 const counterSale: OfflineOrderInput = {
@@ -32,6 +33,16 @@ const counterSale: OfflineOrderInput = {
     { title: 'Salt 500g', price: 33.333, quantity: 1, variant_name: 'Coarse' },
   ],
 };
+
+describe('offlineOrderNumber', () => {
+  it.each([
+    ['the random part after the hyphen', '0myegyuaz-bmqla4fkdgh9f3lw', 'OFF-BMQLA4'],
+    ['a short random part, padded', '0myegyuaz-k3', 'OFF-K30000'],
+    ['an id without a hyphen', 'abcdefgh', 'OFF-ABCDEF'],
+  ])('takes %s', (_case, clientUuid, number) => {
+    expect(orders.offlineOrderNumber(clientUuid)).toBe(number);
+  });
+});
 
 describe('createOfflineOrder', () => {
   it('rounds 3 × 33.333 to an item subtotal and an order total of 100', async () => {
@@ -54,7 +65,7 @@ describe('createOfflineOrder', () => {
     expect(entry?.row).toMatchObject({
       _id: result.orderId,
       client_uuid: result.clientUuid,
-      order_number: `OFF-${result.clientUuid.slice(0, 6).toUpperCase()}`,
+      order_number: orders.offlineOrderNumber(result.clientUuid),
       shipping_address: { full_name: 'Walk-in customer', email: '', phone: '', country: 'Kenya' },
       payment: { status: 'paid', method: 'cash', paid_at: '2025-03-04T09:00:00.000Z' },
       status: 'delivered',
@@ -113,15 +124,32 @@ describe('createOfflineOrder', () => {
     expect(tables.readTable('orders')[0]).toMatchObject({ service_fee: 0, service_fee_rate: 0 });
   });
 
-  it('gives two sales within one span of 36³ ms one order number but their own ids', async () => {
-    const first = await orders.createOfflineOrder(counterSale);
-    vi.advanceTimersByTime(1000);
-    const second = await orders.createOfflineOrder(counterSale);
+  it('gives 1,000 sales made within one minute 1,000 device numbers', async () => {
+    const numbers = new Set<string>();
+    for (let sale = 0; sale < 1000; sale += 1) {
+      const recorded = await orders.createOfflineOrder(counterSale);
+      expect(recorded.orderNumber).toMatch(/^OFF-[0-9A-Z]{6}$/);
+      numbers.add(recorded.orderNumber);
+      vi.advanceTimersByTime(60);
+    }
+    expect(numbers.size).toBe(1000);
+    expect(outbox.outboxSize()).toBe(1000);
+  });
 
-    expect(second.orderNumber).toBe(first.orderNumber);
-    expect(second.orderId).not.toBe(first.orderId);
+  it('draws again when the random part repeats a number already on the device', async () => {
+    // The secure generator hands out the same words twice, then others.
+    let call = 0;
+    vi.spyOn(crypto, 'getRandomValues').mockImplementation((array) => {
+      const words = array as Uint32Array;
+      const seed = call < 4 ? 7 : call;
+      call += 1;
+      for (let i = 0; i < words.length; i += 1) words[i] = (seed * 2_654_435_761 + i) >>> 0;
+      return array;
+    });
+    const first = await orders.createOfflineOrder(counterSale);
+    const second = await orders.createOfflineOrder(counterSale);
+    expect(second.orderNumber).not.toBe(first.orderNumber);
     expect(second.clientUuid).not.toBe(first.clientUuid);
-    expect(outbox.outboxSize()).toBe(2);
   });
 
   it('refuses a sale without items and queues nothing', async () => {

@@ -7,6 +7,7 @@ import { getReceiptLinkBase } from '../config';
 import { roundMoney } from '../money';
 import { nowIso } from '../platform/clock';
 import { mintId, mintObjectIdHex } from './ids';
+import { readTable } from '../tables/syncTables';
 import { enqueueAndSave } from './outbox';
 
 export interface OfflineOrderItemInput {
@@ -104,6 +105,38 @@ export function receiptRedirectUrl(clientUuid: string): string {
   return getReceiptLinkBase() + clientUuid;
 }
 
+/**
+ * The number a sale carries until the backend gives it its own: "OFF-" and six upper-case
+ * characters from the random part of its client id (after the hyphen). The leading time
+ * digits would give every sale of the same 47 seconds one number.
+ */
+export function offlineOrderNumber(clientUuid: string): string {
+  const hyphen = clientUuid.indexOf('-');
+  const random = hyphen < 0 ? clientUuid : clientUuid.slice(hyphen + 1);
+  return `OFF-${random.padEnd(6, '0').slice(0, 6).toUpperCase()}`;
+}
+
+/** The device numbers of the sales in the local `orders` table, before and after sync. */
+function offlineNumbersInUse(): Set<string> {
+  const numbers = new Set<string>();
+  for (const row of readTable('orders')) {
+    for (const field of ['order_number', 'offline_order_number']) {
+      const value = row[field];
+      if (typeof value === 'string' && value.startsWith('OFF-')) numbers.add(value);
+    }
+  }
+  return numbers;
+}
+
+/** A client id whose device number no sale on this device has yet. */
+function mintSaleId(): string {
+  const inUse = offlineNumbersInUse();
+  for (;;) {
+    const id = mintId();
+    if (!inUse.has(offlineOrderNumber(id))) return id;
+  }
+}
+
 /** Builds the order row; pure apart from the ids and time it is given. */
 export function buildOfflineOrder(
   input: OfflineOrderInput,
@@ -131,7 +164,7 @@ export function buildOfflineOrder(
   const serviceFee = roundMoney(input.serviceFeeAmount ?? 0);
   return {
     _id: ids.orderId,
-    order_number: `OFF-${ids.clientUuid.slice(0, 6).toUpperCase()}`,
+    order_number: offlineOrderNumber(ids.clientUuid),
     client_uuid: ids.clientUuid,
     items,
     item_count: items.reduce((sum, item) => sum + item.quantity, 0),
@@ -174,7 +207,7 @@ export function buildOfflineOrder(
 /** Records a sale offline and queues it; resolves once it is on disk. */
 export async function createOfflineOrder(input: OfflineOrderInput): Promise<OfflineOrderResult> {
   if (input.items.length === 0) throw new Error('offline order needs at least one item');
-  const clientUuid = mintId();
+  const clientUuid = mintSaleId();
   const orderId = mintObjectIdHex();
   const at = nowIso();
   const order = buildOfflineOrder(

@@ -8,6 +8,7 @@ import { customerName, NO_VALUE, unitCountText } from '../orderDisplay';
 import { parseOrders, type Order } from '../orderRecord';
 import { fmtMoney } from './fmtMoney';
 import {
+  formerSaleNumber,
   isUnsynced,
   olderCount,
   recentSales,
@@ -59,6 +60,9 @@ function SaleRow({ order, onOpen }: { order: Order; onOpen: () => void }) {
       <span className="pos-sale__body">
         <span className="pos-sale__number">
           {saleNumber(order)}
+          {formerSaleNumber(order) !== null && (
+            <span className="pos-sale__former">{formerSaleNumber(order)}</span>
+          )}
           {isUnsynced(order) && <Badge tone="warning">Syncing</Badge>}
         </span>
         <span className="pos-sale__detail">

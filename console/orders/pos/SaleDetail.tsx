@@ -4,7 +4,7 @@ import { Badge, Button, Drawer } from '../../ui';
 import { customerName, NO_VALUE } from '../orderDisplay';
 import type { Order } from '../orderRecord';
 import { fmtMoney } from './fmtMoney';
-import { saleNumber } from './recentSales';
+import { formerSaleNumber, saleNumber } from './recentSales';
 import {
   detailLines,
   detailTime,
@@ -73,7 +73,10 @@ function DetailBody({ order, now }: { order: Order; now: Date }) {
   const payment = order.payment;
   return (
     <div className="pos-detail">
-      <p className="pos-detail__time">{saleDetailTime(order, now)}</p>
+      <p className="pos-detail__time">
+        {saleDetailTime(order, now)}
+        {formerSaleNumber(order) !== null && ` · Sold as ${formerSaleNumber(order) ?? ''}`}
+      </p>
       <div className="pos-detail__pills">
         <Badge tone={sync.tone}>{sync.text}</Badge>
         <Badge tone={payment?.status === 'paid' ? 'success' : 'neutral'}>{methodPill(order)}</Badge>

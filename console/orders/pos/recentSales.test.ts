@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { parseOrders, type Order } from '../orderRecord';
 import {
   dayHeading,
+  formerSaleNumber,
   olderCount,
   recentSales,
   saleCountText,
@@ -74,6 +75,17 @@ describe('sales by day', () => {
       items: [],
     };
     expect(saleNumber(unnumbered)).toBe('A8B9C0');
+  });
+
+  it.each([
+    ['a synced sale, by the number it had at the till', '1004', 'OFF-BMQLA4', 'OFF-BMQLA4'],
+    ['a sale still waiting, once', 'OFF-BMQLA4', 'OFF-BMQLA4', null],
+    ['a sale never made offline, none', '1004', undefined, null],
+  ])('names %s', (_case, number, former, shown) => {
+    const [order] = orders([
+      { _id: 'o1', order_number: number, offline_order_number: former, total: 1, items: [] },
+    ]);
+    expect(order === undefined ? 'unparsed' : formerSaleNumber(order)).toBe(shown);
   });
 });
 

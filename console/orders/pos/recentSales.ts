@@ -104,6 +104,12 @@ export function saleNumber(order: Order): string {
   return order.order_number !== '' ? order.order_number : order._id.slice(-6).toUpperCase();
 }
 
+/** The device number a synced sale had at the till, shown beside its own; else null. */
+export function formerSaleNumber(order: Order): string | null {
+  const former = order.offline_order_number ?? '';
+  return former !== '' && former !== order.order_number ? former : null;
+}
+
 export const saleCountText = (count: number) => (count === 1 ? '1 sale' : `${count} sales`);
 
 const WEEKDAY_DAY_MONTH = new Intl.DateTimeFormat('en-KE', {
