@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Starts the product for a person to use: the local backend with the demo shop, then
 # the desktop shell with the packaged console pointed at it. Without a display the
-# console is served to a browser on loopback instead.
+# backend serves the built console to a browser itself, on its own address.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 BACKEND_PORT=${KOVRIN_BACKEND_PORT:-8787}
 DATA_DIR=${KOVRIN_DATA_DIR:-$BUILD_DIR/run}
+# The built console that a browser gets when there is no display.
+CONSOLE_DIR=${KOVRIN_CONSOLE_DIR:-console/dist}
 mkdir -p "$DATA_DIR"
+headless=0
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then headless=1; fi
 
 # The demo owner's session for the shell (KOVRIN_DEV_SIGN_IN=0 leaves sign-in to the
 # seller); it holds a token, so only this user may read it and it goes at exit.
@@ -24,8 +28,14 @@ trap cleanup EXIT INT TERM
 
 # The backend keeps its data between runs in $DATA_DIR; delete it for a fresh demo shop.
 backend_log="$DATA_DIR/backend.log"
-"$BUILD_DIR/bin/kovrin-backend" --port "$BACKEND_PORT" --db "$DATA_DIR/kovrin-dev.db" --demo \
-  >"$backend_log" 2>&1 &
+backend_args=(--port "$BACKEND_PORT" --db "$DATA_DIR/kovrin-dev.db" --demo)
+if [[ $headless == 1 ]]; then
+  # The page then comes from the backend's own origin, which also names itself to the
+  # page (/kovrin-config.js), so any port works and no cross-origin call is made; the
+  # invitation links point there too.
+  backend_args+=(--console "$CONSOLE_DIR" --console-url "http://127.0.0.1:$BACKEND_PORT")
+fi
+"$BUILD_DIR/bin/kovrin-backend" "${backend_args[@]}" >"$backend_log" 2>&1 &
 children+=($!)
 for _ in $(seq 1 100); do
   grep -q "listening on" "$backend_log" 2>/dev/null && break
@@ -49,15 +59,13 @@ PRINTER_PORT=${KOVRIN_PRINTER_PORT:-9100}
 children+=($!)
 echo "[run] virtual receipt printer: 127.0.0.1:$PRINTER_PORT (receipts in $DATA_DIR/printer-jobs)"
 
-if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
-  echo "[run] no display here: serving the console to a browser instead"
-  echo "[run] open http://127.0.0.1:4173/ (Ctrl+C stops it)"
+if [[ $headless == 1 ]]; then
+  echo "[run] no display here: the local backend serves the console to a browser instead"
+  echo "[run] open http://127.0.0.1:$BACKEND_PORT/ (Ctrl+C stops it)"
   # A browser keeps its own storage, so the seller signs in there once.
   echo "[run] to sign in: e-mail $DEV_SIGN_IN_EMAIL, the password above, then the code from"
   echo "[run]   http://127.0.0.1:$BACKEND_PORT/dev/mailbox.html"
-  (cd console && npx vite preview --host 127.0.0.1 --port 4173 --strictPort) &
-  children+=($!)
-  wait "${children[-1]}"
+  wait "${children[0]}"
   exit 0
 fi
 

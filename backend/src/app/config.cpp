@@ -44,6 +44,7 @@ std::string usage() {
          "  --cors-origin ORIGIN      allow one more browser origin (repeatable)\n"
          "  --console-url URL         the console's address, for invitation links\n"
          "  --public-url URL          this server's address as others reach it\n"
+         "  --console DIR             serve the built console in DIR at / (for a browser)\n"
          "  --etims-delay-ms N        delay before a sale is fiscalised (default 1500)\n"
          "  --etims MODE              succeed | fail (default succeed)\n"
          "  --mpesa-delay-ms N        delay before an M-Pesa prompt is answered (default 4000)\n"
@@ -83,6 +84,8 @@ Config parseConfig(int argc, char** argv) {
       config.consoleUrl = value();
     } else if (option == "--public-url") {
       config.publicUrl = value();
+    } else if (option == "--console") {
+      config.consoleDir = value();
     } else if (option == "--etims-delay-ms") {
       config.etimsDelay = std::chrono::milliseconds(wholeNumber(option, value(), 0, 600000));
     } else if (option == "--etims") {

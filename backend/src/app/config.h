@@ -33,6 +33,8 @@ struct Config {
   // server (card payment page, receipt links).
   std::string consoleUrl = "http://127.0.0.1:4173";
   std::string publicUrl;  // default http://<host>:<port>
+  // A built console (its index.html and assets) to serve at / to browsers; empty: none.
+  std::string consoleDir;
 
   std::chrono::milliseconds etimsDelay{1500};
   std::chrono::milliseconds mpesaDelay{4000};

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/config.h"
+#include "app/console_files.h"
 #include "app/routes.h"
 #include "app/server.h"
 #include "app/services.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
     registerCommerceRoutes(api, services);
     registerCatalogueRoutes(api, services);
     registerCollectionRoutes(api, services);
+    registerConsoleFiles(api, services);
 
     int port = config.port;
     if (port == 0) {

@@ -3,7 +3,7 @@ import { Link, useNavigate } from 'react-router';
 import { Button, TextField } from '../../ui';
 import { authAPI } from '../api/facades/authAPI';
 import { AuthFooterLine, AuthPage } from './AuthPage';
-import { bodyErrorText } from './authErrors';
+import { failureText } from './authErrors';
 import { emailError } from './fields';
 import { SEND_RESET_CODE_FAILED } from './passwordReset';
 import { LOGIN_PATH, resetPasswordPath } from './routes';
@@ -34,7 +34,7 @@ export function ForgotPasswordScreen() {
       await authAPI.forgotPassword({ email: email.trim() });
       setSent(true);
     } catch (failure) {
-      setRequestError(bodyErrorText(failure, SEND_RESET_CODE_FAILED));
+      setRequestError(failureText(failure, SEND_RESET_CODE_FAILED));
     } finally {
       setBusy(false);
     }

@@ -3,7 +3,7 @@ import { useNavigate, useSearchParams } from 'react-router';
 import { Button, TextField } from '../../ui';
 import { authAPI } from '../api/facades/authAPI';
 import { AuthPage } from './AuthPage';
-import { bodyErrorText } from './authErrors';
+import { failureText } from './authErrors';
 import {
   RESET_FAILED,
   resetBody,
@@ -47,7 +47,7 @@ export function ResetPasswordScreen() {
       await authAPI.resetPassword(resetBody(email, form));
       void navigate(LOGIN_PATH, { replace: true });
     } catch (failure) {
-      setRequestError(bodyErrorText(failure, RESET_FAILED));
+      setRequestError(failureText(failure, RESET_FAILED));
       setBusy(false);
     }
   };

@@ -3,13 +3,18 @@
  * already registered is tried as a sign-in with the same password, so someone who
  * registers twice lands in their store instead of on an error.
  */
-import { apiErrorText, responseStatus } from '../api/apiError';
+import { responseStatus } from '../api/apiError';
 import { authAPI } from '../api/facades/authAPI';
 import { sellerAPI } from '../api/facades/sellerAPI';
 import { AUTH_TOKEN_KEY } from '../api/token';
 import { writeLocal } from '../platform/localStore';
 import { parseSignInResult, type SignInResult } from '../session/sessionRecords';
-import { bodyErrorText } from './authErrors';
+import {
+  bodyErrorText,
+  failureTextWithMessage,
+  serverUnreachable,
+  SERVER_UNREACHABLE,
+} from './authErrors';
 import {
   registerBody,
   registrationErrors,
@@ -32,12 +37,13 @@ function isAlreadyRegistered(error: unknown): boolean {
   return bodyErrorText(error, '').toLowerCase().includes('already registered');
 }
 
-async function signInInstead(form: RegistrationForm): Promise<SignInResult | null> {
+/** The session of the existing account, or the text to show when there is none. */
+async function signInInstead(form: RegistrationForm): Promise<SignInResult | string> {
   try {
     const answer = await authAPI.login({ email: form.email.trim(), password: form.password });
-    return parseSignInResult(answer.data);
-  } catch {
-    return null;
+    return parseSignInResult(answer.data) ?? ALREADY_REGISTERED;
+  } catch (error) {
+    return serverUnreachable(error) ? SERVER_UNREACHABLE : ALREADY_REGISTERED;
   }
 }
 
@@ -51,10 +57,11 @@ export async function createAccount(form: RegistrationForm): Promise<AccountOutc
     if (session === null) return { kind: 'failed', error: REGISTRATION_FAILED };
   } catch (error) {
     if (!isAlreadyRegistered(error)) {
-      return { kind: 'failed', error: apiErrorText(error, REGISTRATION_FAILED) };
+      return { kind: 'failed', error: failureTextWithMessage(error, REGISTRATION_FAILED) };
     }
-    session = await signInInstead(form);
-    if (session === null) return { kind: 'failed', error: ALREADY_REGISTERED };
+    const existing = await signInInstead(form);
+    if (typeof existing === 'string') return { kind: 'failed', error: existing };
+    session = existing;
   }
 
   // Stored before the payout call so that the call carries the new account's token.

@@ -3,7 +3,7 @@
  * registration and when a staff invitation is accepted.
  */
 import { authAPI } from '../api/facades/authAPI';
-import { bodyErrorText } from './authErrors';
+import { failureText } from './authErrors';
 import { INVALID_CODE, SEND_CODE_FAILED } from './signIn';
 
 /** E-mails a verification code; the message to show when that failed, else null. */
@@ -12,7 +12,7 @@ export async function sendVerificationCode(email: string): Promise<string | null
     await authAPI.sendVerificationCode({ email: email.trim() });
     return null;
   } catch (error) {
-    return bodyErrorText(error, SEND_CODE_FAILED);
+    return failureText(error, SEND_CODE_FAILED);
   }
 }
 
@@ -22,6 +22,6 @@ export async function verifyEmail(email: string, code: string): Promise<string |
     await authAPI.verifyEmail({ email: email.trim(), code });
     return null;
   } catch (error) {
-    return bodyErrorText(error, INVALID_CODE);
+    return failureText(error, INVALID_CODE);
   }
 }

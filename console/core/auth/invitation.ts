@@ -6,7 +6,7 @@
 import { isRecord } from '../json';
 import { staffAPI } from '../api/facades/storeAPI';
 import { parseSignInResult, type SignInResult } from '../session/sessionRecords';
-import { bodyErrorText } from './authErrors';
+import { failureText } from './authErrors';
 import {
   PASSWORDS_DIFFER_ERROR,
   PASSWORD_LENGTH_ERROR,
@@ -140,7 +140,7 @@ export async function acceptInvitation(
     });
     session = parseSignInResult(answer.data);
   } catch (error) {
-    return { kind: 'failed', error: bodyErrorText(error, ACCEPT_FAILED) };
+    return { kind: 'failed', error: failureText(error, ACCEPT_FAILED) };
   }
   if (session === null) return { kind: 'failed', error: ACCEPT_FAILED };
   // The answer names a staff member; without one it still opens a staff session, with no

@@ -3,11 +3,10 @@
  * sign-in answer is held by the screen until the code is verified; only then does the
  * session start, so a password alone never leaves a session on the device.
  */
-import { apiErrorText } from '../api/apiError';
 import { authAPI } from '../api/facades/authAPI';
 import { completeLogin } from '../session/authStore';
 import { parseSignInResult, type SignInResult } from '../session/sessionRecords';
-import { bodyErrorText } from './authErrors';
+import { failureText, failureTextWithMessage } from './authErrors';
 
 export type SignInStep = 0 | 1 | 2;
 export const SIGN_IN_STEP_COUNT = 3;
@@ -54,7 +53,7 @@ export async function checkPassword(email: string, password: string): Promise<Pa
   try {
     pending = parseSignInResult((await authAPI.login({ email: address, password })).data);
   } catch (error) {
-    return { kind: 'refused', signInError: apiErrorText(error, LOGIN_FAILED) };
+    return { kind: 'refused', signInError: failureTextWithMessage(error, LOGIN_FAILED) };
   }
   if (pending === null) return { kind: 'refused', signInError: LOGIN_FAILED };
   const codeError = await sendSignInCode(address);
@@ -67,7 +66,7 @@ export async function sendSignInCode(email: string): Promise<string | null> {
     await authAPI.sendLoginCode({ email: email.trim() });
     return null;
   } catch (error) {
-    return bodyErrorText(error, SEND_CODE_FAILED);
+    return failureText(error, SEND_CODE_FAILED);
   }
 }
 
@@ -83,7 +82,7 @@ export async function verifySignInCode(
   try {
     await authAPI.verifyLoginCode({ email: email.trim(), code });
   } catch (error) {
-    return bodyErrorText(error, INVALID_CODE);
+    return failureText(error, INVALID_CODE);
   }
   completeLogin(pending);
   return null;
