@@ -82,6 +82,7 @@ Config parseConfig(int argc, char** argv) {
       config.corsOrigins.push_back(value());
     } else if (option == "--console-url") {
       config.consoleUrl = value();
+      config.consoleUrlGiven = true;
     } else if (option == "--public-url") {
       config.publicUrl = value();
     } else if (option == "--console") {

@@ -31,7 +31,9 @@ struct Config {
 
   // Where links in e-mails and answers point: the console (invitations) and this
   // server (card payment page, receipt links).
+  // Unless given, this server's own address once it serves the console itself.
   std::string consoleUrl = "http://127.0.0.1:4173";
+  bool consoleUrlGiven = false;
   std::string publicUrl;  // default http://<host>:<port>
   // A built console (its index.html and assets) to serve at / to browsers; empty: none.
   std::string consoleDir;

@@ -97,6 +97,9 @@ int main(int argc, char** argv) {
     if (config.publicUrl.empty()) {
       config.publicUrl = "http://" + config.host + ":" + std::to_string(port);
     }
+    if (!config.consoleDir.empty() && !config.consoleUrlGiven) {
+      config.consoleUrl = config.publicUrl;
+    }
 
     if (config.demo) {
       std::cout << seedDemo(services);
