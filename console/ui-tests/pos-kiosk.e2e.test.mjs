@@ -116,6 +116,10 @@ describe('kiosk mode against the demo shop, in Chromium', () => {
   after(() => closeTill(opened, browser, backend));
 
   it('starts kiosk mode once the exit PIN is confirmed, and a mismatch starts over', async () => {
+    // A staff member's sale in progress does not carry over to the customer's screen.
+    const cartLines = () => page().getByRole('list', { name: 'Cart lines' }).getByRole('listitem');
+    await scan(product.barcode);
+    await until('the staff sale', async () => (await cartLines().count()) === 1);
     await tillNav().getByRole('button', { name: 'Kiosk' }).click();
     const setPin = pinDialog('Set exit PIN');
     await setPin.getByText("Choose a 4-digit PIN you'll use to exit kiosk mode.").waitFor();
@@ -132,6 +136,7 @@ describe('kiosk mode against the demo shop, in Chromium', () => {
     await kioskHeader().getByRole('heading', { name: DEMO_STORE }).waitFor();
     await kioskHeader().getByText('Tap items to add them to your order').waitFor();
     assert.equal(await page().getByRole('dialog').count(), 0);
+    assert.equal(await cartLines().count(), 0, 'the kiosk starts with an empty cart');
 
     // No way out of the self-checkout but the staff lock.
     assert.equal(await tillNav().count(), 0);

@@ -13,6 +13,7 @@ import { PaymentSheet } from './payment/PaymentSheet';
 import { CustomerPicker, CustomersTab } from './CustomerPicker';
 import { resolveScan, type ScanOutcome } from './findByCode';
 import { fmtMoney } from './fmtMoney';
+import { keepOpenCart, readOpenCart } from './openCart';
 import { ProductGrid } from './ProductGrid';
 import { RecentSales } from './RecentSales';
 import { scanToast } from './scanFeedback';
@@ -22,7 +23,12 @@ import { playScanTone } from './scanTone';
 import {
   addScanned,
   openProductDialog,
+  dropScannedText,
+  openCartOf,
   openTill,
+  setTillSearch,
+  useTillSearch,
+  useTillStore,
   setBranchPickerOpen,
   useBranchPickerOpen,
   showTab,
@@ -174,7 +180,7 @@ interface SellAreaProps {
  * field takes its text as a code typed by hand, for a scanner that fails to read a label.
  */
 function ProductArea({ products, wide, onCode }: SellAreaProps) {
-  const [search, setSearch] = useState('');
+  const search = useTillSearch();
   const [collectionId, setCollectionId] = useState<string | null>(null);
   const collections = useTillCollections();
   const shown = useMemo(
@@ -189,7 +195,7 @@ function ProductArea({ products, wide, onCode }: SellAreaProps) {
           label="Search name, SKU or barcode"
           size="till"
           value={search}
-          onChange={setSearch}
+          onChange={setTillSearch}
           onKeyDown={(event) => {
             // A scanner's Enter never gets here (the scan listener swallows it first).
             if (event.key !== 'Enter' || event.defaultPrevented || event.nativeEvent.isComposing)
@@ -197,7 +203,7 @@ function ProductArea({ products, wide, onCode }: SellAreaProps) {
             event.preventDefault();
             const outcome = onCode(search);
             // A code that found its product is done with; a miss stays to be corrected.
-            if (outcome.kind === 'add' || outcome.kind === 'chooseVariant') setSearch('');
+            if (outcome.kind === 'add' || outcome.kind === 'chooseVariant') setTillSearch('');
           }}
         />
         <ScanBarcodeButton compact={!wide} />
@@ -309,19 +315,34 @@ export function PosScreen() {
     void loadTillBranch();
   }, []);
 
-  // Each visit starts a fresh sale; the cart never outlives the till.
+  // Each visit opens with the sale kept on the device, and every change to it is kept.
   useEffect(() => {
-    openTill();
+    if (sellerId === '') return;
+    openTill(readOpenCart(sellerId));
+    const unsubscribe = useTillStore.subscribe((state, previous) => {
+      const cart = openCartOf(state);
+      const before = openCartOf(previous);
+      if (
+        cart.lines !== before.lines ||
+        cart.customer !== before.customer ||
+        cart.discount !== before.discount ||
+        cart.note !== before.note
+      ) {
+        keepOpenCart(sellerId, cart);
+      }
+    });
     return () => {
+      unsubscribe();
       openTill();
     };
-  }, []);
+  }, [sellerId]);
 
   // One path for a code from the scanner, the camera or the search field.
   const handleScan = useCallback<CodeHandler>((code) => {
     const outcome = resolveScan(productsRef.current, code);
     const said = scanToast(outcome);
     if (outcome.kind === 'add') addScanned(outcome.product, outcome.variant);
+    if (outcome.kind === 'add' || outcome.kind === 'chooseVariant') dropScannedText(code);
     if (outcome.kind === 'chooseVariant')
       openProductDialog({ kind: 'add', product: outcome.product });
     if (said !== null) {

@@ -1,12 +1,13 @@
 /**
  * The till's sale in progress: the tab shown, the cart lines, the attached customer,
- * the discount and the note. It lives only as long as the till screen: `openTill` starts
- * every visit with an empty cart.
+ * the discount and the note, and the product search. `openTill` starts a visit with the
+ * sale kept on the device (see openCart.ts), else an empty cart.
  */
 import { create } from 'zustand';
 import type { Product, ProductVariant } from '../../catalogue/productRecord';
 import { addScannedUnit, lineFor, removeLine, upsertLine, type CartLine } from './cart';
 import { NO_DISCOUNT, type CartDiscount } from './cartTotals';
+import type { OpenCart } from './openCart';
 import type { SaleCustomer } from './saleOrder';
 
 export type { SaleCustomer } from './saleOrder';
@@ -23,6 +24,8 @@ interface TillState {
   customer: SaleCustomer | null;
   discount: CartDiscount;
   note: string;
+  /** The product search's text. */
+  search: string;
   dialog: ProductDialogTarget | null;
   /** The payment sheet is open (it stops the scanner like any other dialog). */
   charging: boolean;
@@ -43,6 +46,7 @@ const FRESH: TillState = {
   customer: null,
   discount: NO_DISCOUNT,
   note: '',
+  search: '',
   dialog: null,
   charging: false,
   customerPickerOpen: false,
@@ -57,9 +61,34 @@ const set = (change: Partial<TillState>) => {
   useTillStore.setState(change);
 };
 
-/** A fresh sale on the Sell tab, as the till opens. */
-export function openTill(): void {
-  useTillStore.setState(FRESH, true);
+/** The till as it opens, on the Sell tab: with the sale kept on the device, else empty. */
+export function openTill(kept: OpenCart | null = null): void {
+  useTillStore.setState(kept === null ? FRESH : { ...FRESH, ...kept }, true);
+}
+
+/** The parts of the state that make up the sale in progress. */
+export function openCartOf(state: TillState): OpenCart {
+  return {
+    lines: state.lines,
+    customer: state.customer,
+    discount: state.discount,
+    note: state.note,
+  };
+}
+
+export function setTillSearch(search: string): void {
+  set({ search });
+}
+
+/**
+ * A scan that added a line: a scanner types its code into whatever field has focus, so
+ * the code is taken back out of the search, or the next sale would show only that product.
+ */
+export function dropScannedText(code: string): void {
+  const { search } = useTillStore.getState();
+  const at = search.lastIndexOf(code);
+  if (code !== '' && at >= 0)
+    set({ search: (search.slice(0, at) + search.slice(at + code.length)).trim() });
 }
 
 export function showTab(tab: TillTab): void {
@@ -138,6 +167,7 @@ export const useCartLines = () => useTillStore((state) => state.lines);
 export const useSaleCustomer = () => useTillStore((state) => state.customer);
 export const useCartDiscount = () => useTillStore((state) => state.discount);
 export const useCartNote = () => useTillStore((state) => state.note);
+export const useTillSearch = () => useTillStore((state) => state.search);
 export const useProductDialog = () => useTillStore((state) => state.dialog);
 export const useCharging = () => useTillStore((state) => state.charging);
 export const useCustomerPickerOpen = () => useTillStore((state) => state.customerPickerOpen);

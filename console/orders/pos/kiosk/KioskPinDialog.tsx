@@ -18,6 +18,7 @@ import {
   lockoutText,
   startKiosk,
 } from './kioskPin';
+import { startNewSale } from '../tillStore';
 import './kiosk.css';
 
 /** Which way the dialog leads: into kiosk mode from the till, or out of it (staff exit). */
@@ -208,6 +209,8 @@ export function KioskPinDialog({
     setBusy(true);
     try {
       await startKiosk(newPin);
+      // The customer's self-checkout starts empty: nothing of the staff member's sale stays.
+      startNewSale();
       onStarted();
     } catch (error) {
       setMessage(
