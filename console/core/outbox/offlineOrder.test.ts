@@ -119,6 +119,18 @@ describe('createOfflineOrder', () => {
     expect(outbox.outboxSnapshot()[0]?.row.customer_id).toBe(customerId);
   });
 
+  it("keeps the M-Pesa code of a payment recorded by hand as the payment's receipt", async () => {
+    await orders.createOfflineOrder({
+      ...counterSale,
+      paymentMethod: 'mpesa',
+      mpesaReceipt: 'SBK7XYZ123',
+    });
+    expect(tables.readTable('orders')[0]?.payment).toMatchObject({
+      method: 'mpesa',
+      mpesa_receipt: 'SBK7XYZ123',
+    });
+  });
+
   it('sets no service fee rate when there is no service fee', async () => {
     await orders.createOfflineOrder({ ...counterSale, serviceFeeRate: 0.015 });
     expect(tables.readTable('orders')[0]).toMatchObject({ service_fee: 0, service_fee_rate: 0 });

@@ -34,6 +34,8 @@ export interface OfflineOrderInput {
   serviceFeeRate?: number;
   currency?: string;
   paymentMethod?: string;
+  /** The M-Pesa confirmation code of a payment recorded by hand. */
+  mpesaReceipt?: string;
   notes?: string;
   locationId?: string;
   locationName?: string;
@@ -87,7 +89,7 @@ export interface OfflineOrderRow {
   status: 'delivered';
   fulfillment_status: 'fulfilled';
   shipping_address: { full_name: string; email: string; phone: string; country: 'Kenya' };
-  payment: { status: 'paid'; method: string; paid_at: string };
+  payment: { status: 'paid'; method: string; paid_at: string; mpesa_receipt?: string };
   etims_sync_status: 'pending';
   time_of_supply: string;
   notes: string;
@@ -187,7 +189,14 @@ export function buildOfflineOrder(
       phone: input.customer?.phone ?? '',
       country: 'Kenya',
     },
-    payment: { status: 'paid', method: input.paymentMethod ?? 'cash', paid_at: at },
+    payment: {
+      status: 'paid',
+      method: input.paymentMethod ?? 'cash',
+      paid_at: at,
+      ...(input.mpesaReceipt === undefined || input.mpesaReceipt === ''
+        ? {}
+        : { mpesa_receipt: input.mpesaReceipt }),
+    },
     etims_sync_status: 'pending',
     time_of_supply: at,
     notes: input.notes ?? '',

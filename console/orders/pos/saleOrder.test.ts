@@ -129,6 +129,15 @@ describe('offlineOrderInput', () => {
     });
   });
 
+  it.each([
+    ['M-Pesa with its code', 'mpesa', 'SBK7XYZ123', { mpesaReceipt: 'SBK7XYZ123' }],
+    ['M-Pesa without one', 'mpesa', null, {}],
+    ['cash, whatever was typed', 'cash', 'SBK7XYZ123', {}],
+  ] as const)('carries the SMS code of %s', (_case, paymentMethod, mpesaReceipt, expected) => {
+    const input = offlineOrderInput({ ...sale([line('a', 210, 1)]), paymentMethod, mpesaReceipt });
+    expect(input.mpesaReceipt).toBe('mpesaReceipt' in expected ? expected.mpesaReceipt : undefined);
+  });
+
   it('refuses an empty cart', () => {
     expect(() => offlineOrderInput(sale([]))).toThrow('Cannot record a sale with an empty cart');
   });

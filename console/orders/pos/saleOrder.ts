@@ -29,6 +29,8 @@ export interface CounterSale {
   note: string;
   /** Cash, or M-Pesa recorded by hand. */
   paymentMethod: 'cash' | 'mpesa';
+  /** The code of the customer's M-Pesa SMS, for M-Pesa recorded by hand; null when not given. */
+  mpesaReceipt?: string | null;
   branch: TillBranch | null;
 }
 
@@ -70,6 +72,9 @@ export function offlineOrderInput(sale: CounterSale): OfflineOrderInput {
     serviceFeeRate: 0,
     notes: sale.note,
     paymentMethod: sale.paymentMethod,
+    ...(sale.paymentMethod === 'mpesa' && sale.mpesaReceipt != null && sale.mpesaReceipt !== ''
+      ? { mpesaReceipt: sale.mpesaReceipt }
+      : {}),
     ...(sale.branch === null ? {} : { locationId: sale.branch.id, locationName: sale.branch.name }),
   };
 }

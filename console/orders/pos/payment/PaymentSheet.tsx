@@ -30,7 +30,9 @@ import { MpesaPromptPane } from './MpesaPromptPane';
 import type { PosSaleRequest } from './posSaleBody';
 import { recordCounterSale } from './saleRecording';
 import type { SaleResult, Tender } from './saleResult';
-import { sellerTenderSettings, tenderAmounts } from './tenderAmounts';
+import { ManualMpesaPane } from './ManualMpesaPane';
+import { mpesaCodeState } from './mpesaCode';
+import { mpesaTileCents, sellerTenderSettings, tenderAmounts } from './tenderAmounts';
 import {
   businessPinState,
   LAST_METHOD_KEY,
@@ -74,27 +76,6 @@ function TenderTile({
 }
 
 /** M-Pesa paid to the till or Pochi number while offline, recorded by the cashier. */
-function ManualMpesaPane() {
-  return (
-    <section className="pos-pay__manual" aria-label="M-Pesa">
-      <p>
-        Ask the customer to pay via M-Pesa till / Pochi, confirm the SMS, then record the payment.
-      </p>
-      <p className="pos-pay__warning" role="note">
-        Unverified: Kovrin can&apos;t confirm this payment while offline. Only record after you see
-        the M-Pesa SMS - this sale is fiscalized to KRA when it syncs.
-      </p>
-      <div className="pos-pay__stk-off" aria-disabled="true">
-        <Smartphone aria-hidden="true" />
-        <span>
-          <span className="pos-pay__stk-title">Prompt on customer&apos;s phone (STK)</span>
-          <span className="pos-pay__stk-hint">Go online to send an M-Pesa prompt</span>
-        </span>
-      </div>
-    </section>
-  );
-}
-
 /** The charge button's sheet, mounted only while open so each opening starts afresh. */
 function OpenPaymentSheet() {
   const navigate = useNavigate();
@@ -121,6 +102,7 @@ function OpenPaymentSheet() {
   const [promoterOn, setPromoterOn] = useState(false);
   const [promoterText, setPromoterText] = useState('');
   const [cashText, setCashText] = useState('');
+  const [mpesaCodeText, setMpesaCodeText] = useState('');
   const [paneLocked, setPaneLocked] = useState(false);
   const [recording, setRecording] = useState(false);
   const recordingRef = useRef(false);
@@ -227,9 +209,11 @@ function OpenPaymentSheet() {
 
   const typedCash = typedCashCents(cashText);
   const manualTender = tender === 'cash' || (tender === 'mpesa' && offline);
+  const mpesaCode = mpesaCodeState(mpesaCodeText);
   const canConfirm =
     !recording &&
     pinState.ok &&
+    (tender !== 'mpesa' || mpesaCode.ok) &&
     lines.length > 0 &&
     (tender === 'mpesa' || (typedCash !== null && typedCash >= amounts.netCents));
 
@@ -250,6 +234,7 @@ function OpenPaymentSheet() {
         discount,
         note,
         paymentMethod,
+        mpesaReceipt: paymentMethod === 'mpesa' && mpesaCode.ok ? mpesaCode.code : null,
         branch: request.branch,
       },
       request: withoutPin ? { ...request, taxId: null } : request,
@@ -307,7 +292,7 @@ function OpenPaymentSheet() {
             )}
             <TenderTile
               label="M-Pesa"
-              amountCents={amounts.mpesaTotalCents}
+              amountCents={mpesaTileCents(amounts, offline)}
               icon={<Smartphone />}
               selected={tender === 'mpesa'}
               onSelect={() => {
@@ -394,7 +379,9 @@ function OpenPaymentSheet() {
               disabled={recording}
             />
           )}
-          {tender === 'mpesa' && offline && <ManualMpesaPane />}
+          {tender === 'mpesa' && offline && (
+            <ManualMpesaPane code={mpesaCodeText} onCodeChange={setMpesaCodeText} />
+          )}
           {tender === 'mpesa' && !offline && (
             <MpesaPromptPane
               request={request}

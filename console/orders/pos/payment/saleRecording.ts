@@ -125,7 +125,7 @@ export async function recordCounterSale(confirmed: ConfirmedSale): Promise<Recor
         receiptUrl: recorded.receiptUrl,
         total: recorded.total,
         tender: sale.paymentMethod,
-        mpesaReceipt: null,
+        mpesaReceipt: sale.mpesaReceipt ?? null,
         mpesaConfirmed: false,
       },
     };

@@ -6,6 +6,7 @@ import {
   tenderAmounts,
   tenderPrices,
   type SellerTenderSettings,
+  mpesaTileCents,
 } from './tenderAmounts';
 import { cartLine as line } from '../cartLineFixture';
 
@@ -104,5 +105,14 @@ describe('feeRatePercent', () => {
     [0, '0.0'],
   ])('shows %f as %s', (rate, text) => {
     expect(feeRatePercent(rate)).toBe(text);
+  });
+});
+
+describe('the M-Pesa tile', () => {
+  it.each([
+    ['online, with the prompt and its fee', false, 36_500],
+    ['offline, recorded by hand for the net', true, 36_000],
+  ])('shows %s', (_case, offline, cents) => {
+    expect(mpesaTileCents({ netCents: 36_000, mpesaTotalCents: 36_500 }, offline)).toBe(cents);
   });
 });

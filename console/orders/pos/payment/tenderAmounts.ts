@@ -81,3 +81,14 @@ export function tenderAmounts(
   const { subtotalCents, discountCents, totalCents: netCents } = cartTotals(lines, discount);
   return { subtotalCents, discountCents, netCents, ...tenderPrices(netCents, settings) };
 }
+
+/**
+ * The amount on the M-Pesa tile: offline the payment is recorded by hand for the net, with
+ * no prompt and so no fee, and the tile says what the button records.
+ */
+export function mpesaTileCents(
+  amounts: Pick<TenderAmounts, 'netCents' | 'mpesaTotalCents'>,
+  offline: boolean,
+): number {
+  return offline ? amounts.netCents : amounts.mpesaTotalCents;
+}
