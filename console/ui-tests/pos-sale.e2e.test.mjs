@@ -285,6 +285,13 @@ describe('the payment sheet at the till, with a receipt printer', () => {
     );
     await shootPair(page(), 'pos-sale-done', () => sheet().getByText('CHANGE').waitFor());
 
+    // The receipt that printed by itself was provisional; once the backend has fiscalised
+    // the sale, the fiscal one is offered while the sale is still on show.
+    await sheet().getByRole('button', { name: 'Print fiscal receipt' }).click();
+    const { text: fiscal } = await sim.nextJob();
+    assert.match(fiscal, /eTIMS: (?!pending)\S+/, fiscal);
+    assert.ok(!fiscal.includes('PROVISIONAL'), fiscal);
+
     await sheet().getByRole('button', { name: 'New sale' }).click();
     await sheet().waitFor({ state: 'detached' });
     assert.equal(await cartLines().count(), 0, 'the next sale starts empty');
@@ -299,7 +306,7 @@ describe('the payment sheet at the till, with a receipt printer', () => {
     assert.equal(synced.etims_sync_status, 'synced');
     await page().goto(new URL('/orders', page().url()).href);
     await page().getByText(synced.order_number, { exact: true }).first().waitFor();
-    assert.equal(sim.jobCount(), 1, 'one receipt per sale');
+    assert.equal(sim.jobCount(), 2, 'the receipt printed by itself and the fiscal one asked for');
   });
 
   it('queues the same sale while forced offline and syncs it once back online', async () => {
@@ -415,9 +422,16 @@ describe('the payment sheet at the till, with a receipt printer', () => {
     assert.equal(((await readSyncKey(page(), 'outbox')) ?? []).length, outboxBefore);
     await shootPair(page(), 'pos-sale-b2b-offline', () => sheet().getByLabel('KRA PIN').waitFor());
 
-    // Online: the backend records it with the buyer's PIN.
+    // Online: the refused sale's cart is still there after the reload, and the backend
+    // records it with the buyer's PIN.
     await setForcedOffline(false);
-    await ringUpTwo();
+    await until('the kept cart', async () =>
+      (await cartLines().first().innerText()).includes(`${tillMoney(product.price)} × 2`),
+    );
+    await page()
+      .getByRole('button', { name: /^CHARGE/ })
+      .click();
+    await sheet().waitFor();
     await business();
     const asked = opened.apiRequests.length;
     await confirm();

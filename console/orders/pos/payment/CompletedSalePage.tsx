@@ -43,6 +43,7 @@ function useSaleRow(result: SaleResult): Row | null {
 export function CompletedSalePage({ paid, kiosk }: CompletedSalePageProps) {
   const { result } = paid;
   const row = useSaleRow(result);
+  const recordState = saleRecordState(row);
   const seller = useSeller();
   const profile = usePrinterProfile();
   const [printState, setPrintState] = useState<ReceiptPrintState>('idle');
@@ -66,24 +67,34 @@ export function CompletedSalePage({ paid, kiosk }: CompletedSalePageProps) {
     [kiosk],
   );
 
+  // A receipt printed before the backend fiscalised the sale is provisional; once the
+  // CU number arrives while the sale is still on show, the fiscal one is a tap away.
+  const [provisionalPrinted, setProvisionalPrinted] = useState(false);
+
   const print = () => {
     const { row: current, seller: currentSeller } = printInputs.current;
+    const provisional = saleRecordState(current).cuNumber === '';
     void printSaleReceipt(
       completedSaleForReceipt(paid),
       receiptStoreOf(currentSeller),
       receiptOrderOf(current),
       context(),
-    );
+    ).then((outcome) => {
+      if (outcome !== 'skipped') setProvisionalPrinted(provisional);
+    });
   };
 
   useEffect(() => {
     const { row: current, seller: currentSeller } = printInputs.current;
+    const provisional = saleRecordState(current).cuNumber === '';
     void autoPrintSaleReceipt(
       completedSaleForReceipt(paid),
       receiptStoreOf(currentSeller),
       receiptOrderOf(current),
       context(),
-    );
+    )?.then((outcome) => {
+      if (outcome !== 'skipped') setProvisionalPrinted(provisional);
+    });
   }, [paid, context]);
 
   useEffect(() => {
@@ -119,9 +130,14 @@ export function CompletedSalePage({ paid, kiosk }: CompletedSalePageProps) {
         <p className="pos-done__mpesa">M-Pesa {result.mpesaReceipt}</p>
       )}
       <p className="pos-done__note" role="status">
-        {completedSaleNote(result, paid.offline, saleRecordState(row))}
+        {completedSaleNote(result, paid.offline, recordState)}
       </p>
       <div className="pos-done__actions">
+        {provisionalPrinted && recordState.cuNumber !== '' && (
+          <Button variant="primary" size="lg" disabled={printState === 'printing'} onClick={print}>
+            Print fiscal receipt
+          </Button>
+        )}
         <Button size="lg" disabled={printState === 'printing'} onClick={print}>
           {printState === 'printing'
             ? 'Printing…'
