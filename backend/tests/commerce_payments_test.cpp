@@ -209,6 +209,60 @@ TEST_F(CommercePayments, CardCheckoutPageSettlesThePayment) {
   }
 }
 
+// Card payments become ready with a payout method, as the simulated provider grants them:
+// the seller record that the till reads says so, and the card checkout then charges the
+// card fee that the till shows.
+TEST_F(CommercePayments, APayoutMethodMakesCardPaymentsReady) {
+  const std::string email = uniqueEmail("card-ready");
+  const Shop shop = openShop(client_, email);
+  const std::string rice =
+      addProduct(client_, shop, {{"title", "Pishori rice 2kg"}, {"price", 1000}});
+  const auto cardCharge = [&] {
+    JsonAnswer checkout = request(
+        client_, "POST", "/sellers/me/pos/checkout",
+        {{"items", {{{"product_id", rice}, {"quantity", 1}}}}, {"method", "card"}}, shop.token);
+    EXPECT_EQ(checkout.status, 201) << checkout.raw;
+    return checkout.body.value("amount", 0.0);
+  };
+  const auto sellerFlag = [&] {
+    return getJson(client_, shop, "/sellers/me").value("split_payments", Json());
+  };
+  const auto readiness = [&](const JsonAnswer& answer) {
+    EXPECT_EQ(answer.status, 200) << answer.raw;
+    return answer.body.value("split_payments_ready", Json());
+  };
+
+  EXPECT_NE(sellerFlag(), Json(true));
+  EXPECT_EQ(readiness(request(client_, "GET", "/sellers/me/payout-settings", nullptr, shop.token)),
+            Json(false));
+  EXPECT_EQ(cardCharge(), 1000.0) << "no card fee before card payments are ready";
+
+  // The registration wizard's M-Pesa number, saved right after registering.
+  EXPECT_EQ(
+      readiness(request(
+          client_, "PUT", "/sellers/me/payout-settings",
+          {{"payout_method", "mpesa"}, {"mpesa_type", "personal"}, {"mpesa_phone", "0712 345 678"}},
+          shop.token)),
+      Json(true));
+  EXPECT_EQ(readiness(request(client_, "GET", "/sellers/me/payout-settings", nullptr, shop.token)),
+            Json(true));
+  EXPECT_EQ(sellerFlag(), Json(true));
+  EXPECT_EQ(signIn(client_, email, "Till-pass-2026!").seller.value("split_payments", Json()),
+            Json(true))
+      << "a till signing in later reads the flag from its session";
+  // A fee switch is not a payout method and leaves readiness as it is.
+  EXPECT_EQ(readiness(request(client_, "PUT", "/sellers/me/payout-settings",
+                              {{"pass_fees_to_buyer", true}}, shop.token)),
+            Json(true));
+  EXPECT_EQ(cardCharge(), 1029.0) << "the 2.9% card fee the till shows";
+
+  EXPECT_EQ(readiness(request(client_, "DELETE", "/sellers/me/payout-settings",
+                              {{"password", "Till-pass-2026!"}}, shop.token)),
+            Json(false));
+  EXPECT_EQ(sellerFlag(), Json(false));
+  EXPECT_EQ(cardCharge(), 1000.0);
+}
+
 struct VoucherCase {
   const char* name;
   Json voucher;

@@ -4,6 +4,7 @@
 #include "auth/fields.h"
 #include "auth/passwords.h"
 #include "auth/payout_rules.h"
+#include "sim/payments.h"
 
 // Where the store's money goes and the identity verification behind it. Changing the
 // destination needs the signed-in person's password, checked here on every change.
@@ -45,6 +46,33 @@ Json starterFigures(Services& services, Session& session, const std::string& sel
           {"kyc_status", status}};
 }
 
+bool hasDestination(Services& services, Session& session, const std::string& sellerId) {
+  auto stored = services.documents.find(session, sellerId, kPayouts, sellerId);
+  return stored && stored->value("payout_method", Json()).is_string();
+}
+
+// Card payments settle through the provider, which enables them once it has connected the
+// store's payout account. The simulated provider does so as soon as a payout method is
+// saved; with a real one this server never claims them.
+bool splitPaymentsReady(Services& services, Session& session, const std::string& sellerId) {
+  return kPaymentsSimulated && hasDestination(services, session, sellerId);
+}
+
+// The till and the checkout read `split_payments` from the seller record, so with the
+// payments simulated it follows the payout method: set by saving one, cleared by removing
+// it. Otherwise the flag is the provider's and is left alone.
+void noteSplitPayments(Services& services, Session& session, const std::string& sellerId) {
+  if (!kPaymentsSimulated) {
+    return;
+  }
+  const bool ready = splitPaymentsReady(services, session, sellerId);
+  auto profile = services.documents.find(session, sellerId, "sellers", sellerId);
+  if (profile && profile->value("split_payments", Json(false)) != Json(ready)) {
+    services.documents.patch(session, sellerId, "sellers", sellerId,
+                             Json{{"split_payments", ready}});
+  }
+}
+
 Json payoutView(Services& services, Session& session, const std::string& sellerId) {
   Json view = {{"payout_method", nullptr},
                {"mpesa_type", "personal_pochi"},
@@ -53,22 +81,17 @@ Json payoutView(Services& services, Session& session, const std::string& sellerI
                {"bank_details", nullptr},
                {"pass_fees_to_buyer", true},
                {"manual_payments", {{"cash_on_delivery", false}, {"whatsapp", false}}},
-               // Nothing connects to a payment provider on this server.
-               {"instant_payout_ready", false},
-               {"split_payments_ready", false}};
+               // No provider verifies or pays out to the account on this server.
+               {"instant_payout_ready", false}};
   if (auto stored = services.documents.find(session, sellerId, kPayouts, sellerId)) {
     for (const auto& [key, value] : stored->items()) {
       view[key] = value;
     }
   }
   view.erase("_id");
+  view["split_payments_ready"] = splitPaymentsReady(services, session, sellerId);
   view.update(starterFigures(services, session, sellerId));
   return view;
-}
-
-bool hasDestination(Services& services, Session& session, const std::string& sellerId) {
-  auto stored = services.documents.find(session, sellerId, kPayouts, sellerId);
-  return stored && stored->value("payout_method", Json()).is_string();
 }
 
 // 403 unless `password` is the caller's own.
@@ -161,6 +184,9 @@ void registerPayoutSettings(Api& api, const AuthContextPtr& auth) {
                         .value_or(Json{{"_id", seller}});
       stored.update(fields);
       auth->services.documents.upsert(session, seller, kPayouts, stored);
+      if (destination) {
+        noteSplitPayments(auth->services, session, seller);
+      }
       return payoutView(auth->services, session, seller);
     });
   });
@@ -176,6 +202,7 @@ void registerPayoutSettings(Api& api, const AuthContextPtr& auth) {
         }
         auth->services.documents.upsert(session, seller, kPayouts, *stored);
       }
+      noteSplitPayments(auth->services, session, seller);
       Json answer = payoutView(auth->services, session, seller);
       answer["success"] = true;
       return answer;

@@ -14,6 +14,12 @@ namespace kovrin::backend {
 // the time it is sent. A card checkout or a pay link opens a local payment page
 // (/dev/pay/{reference}) whose "Pay" and "Cancel" buttons settle it.
 
+// Whether payments on this server are the simulation above rather than a provider's. This
+// server connects to no payment provider, so here it stands for one: what the provider
+// would grant once a payout account is connected (card payments), the simulation grants
+// as soon as a payout method is saved.
+constexpr bool kPaymentsSimulated = true;
+
 // An invoice's pay link carries the invoice id where the others carry the order id.
 enum class PaymentKind { Mpesa, Card, PayLink, Invoice };
 
