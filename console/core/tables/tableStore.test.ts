@@ -312,6 +312,29 @@ describe('writing a large table', () => {
     expect(writes.map(idsIn)).toEqual([['o1'], ['o1', 'o2', 'o3', 'o4']]);
   });
 
+  it('flushes now: settles only once every change made so far is on disk', async () => {
+    const writes = await slowDisk();
+    const orders = tables.getTableStore('orders');
+    orders.applyLocal('upsert', { _id: 'o1' });
+    let settled = false;
+    const flushed = orders.flushNow().then(() => {
+      settled = true;
+    });
+    await vi.waitFor(() => {
+      expect(writes).toHaveLength(1);
+    });
+    // A change while the first write runs needs a second write before it settles.
+    orders.applyLocal('upsert', { _id: 'o2' });
+    writes[0]?.land();
+    await vi.waitFor(() => {
+      expect(writes).toHaveLength(2);
+    });
+    expect(settled).toBe(false);
+    writes[1]?.land();
+    await flushed;
+    expect(writes.map(idsIn)).toEqual([['o1'], ['o1', 'o2']]);
+  });
+
   it('writes the rows it started with when the table changes while the text is made', async () => {
     const writes = await slowDisk();
     useFakeClock();

@@ -31,6 +31,12 @@ export interface TableStore {
   /** Merges backend rows; true when anything changed. */
   applyRows(rows: readonly unknown[] | null | undefined): boolean;
   applyLocal(op: string, row: Row): void;
+  /**
+   * Writes pending changes now and resolves once every change made so far is stored: the
+   * sync engine awaits it before it records how far it has pulled, so a reload can never
+   * find the pull's position stored ahead of the rows it brought.
+   */
+  flushNow(): Promise<void>;
   /** Empties the table and removes its stored key. */
   clear(): Promise<void>;
 }
@@ -47,6 +53,8 @@ export function createTableStore(table: string): TableStore {
   // A flush between taking its snapshot and the end of its storage write.
   let writing = false;
   let persistence: Promise<unknown> = Promise.resolve();
+  // The latest flush, settled once its write is over and `writing` is cleared.
+  let lastFlush: Promise<void> = Promise.resolve();
   let hydrated = false;
   let hydration: Promise<void> | null = null;
   // Changes made before the stored rows were loaded, replayed over them once they are.
@@ -88,7 +96,7 @@ export function createTableStore(table: string): TableStore {
     writing = true;
     const rows = snapshot.rows;
     const clearsAtStart = clears;
-    void persist(async () => {
+    lastFlush = persist(async () => {
       const parts = await tableTextParts(rows.values(), startSlicedWork());
       // A clear while the text was made removes the key: writing it back would undo that.
       if (clears !== clearsAtStart) return;
@@ -167,6 +175,18 @@ export function createTableStore(table: string): TableStore {
     },
     applyLocal(op, row) {
       install(applyLocalChange(snapshot.rows, op, row), { kind: 'local', op, row });
+    },
+    async flushNow() {
+      if (!hydrated) await hydrate();
+      // A write that ran while the rows changed leaves them dirty: write again until not.
+      while (writing || dirty) {
+        if (!writing) {
+          cancelTimer(flushTimer);
+          flushTimer = null;
+          flush();
+        }
+        await lastFlush;
+      }
     },
     clear() {
       cancelTimer(flushTimer);
