@@ -1,4 +1,12 @@
-import { ArrowLeft, Mail, MoreHorizontal, NotebookPen, ShoppingBag, X } from 'lucide-react';
+import {
+  ArrowLeft,
+  Mail,
+  MoreHorizontal,
+  NotebookPen,
+  ShoppingBag,
+  WifiOff,
+  X,
+} from 'lucide-react';
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { useNavigate, useParams, useSearchParams } from 'react-router';
 import {
@@ -29,6 +37,7 @@ import {
   cachedDetail,
   consentPatch,
   customerFigures,
+  FROM_DEVICE_NOTE,
   customerTags,
   lastActive,
   orderNumber,
@@ -74,7 +83,8 @@ async function loadDetail(id: string): Promise<LoadState> {
   } catch (error) {
     if (isNetworkError(error)) {
       const row = getTableStore('customers').getSnapshot().rows.get(id);
-      if (row !== undefined) return { kind: 'ready', detail: cachedDetail(row) };
+      const orders = [...getTableStore('orders').getSnapshot().rows.values()];
+      if (row !== undefined) return { kind: 'ready', detail: cachedDetail(row, orders) };
     }
     if (responseStatus(error) === 404) return { kind: 'error', message: 'Customer not found.' };
     return { kind: 'error', message: apiErrorText(error, 'Failed to load customer') };
@@ -767,6 +777,12 @@ export function CustomerDetailScreen() {
         </div>
       )}
 
+      {detail.fromDevice === true && (
+        <p className="customer-device-note" role="note">
+          <WifiOff aria-hidden="true" />
+          {FROM_DEVICE_NOTE}
+        </p>
+      )}
       <dl className="k-screen-figures customer-figures">
         {figures.map((figure) => (
           <div

@@ -10,7 +10,12 @@ export interface CustomerDetail {
   orders: JsonObject[];
   lastOrder: JsonObject | null;
   timeline: JsonObject[];
+  /** Read from the device while the backend cannot be reached: its figures are local. */
+  fromDevice?: boolean;
 }
+
+export const FROM_DEVICE_NOTE =
+  "Offline: these figures count only the orders on this device. They update when you're back online.";
 
 function records(value: unknown): JsonObject[] {
   return Array.isArray(value) ? (value as unknown[]).filter(isRecord) : [];
@@ -29,9 +34,78 @@ export function parseCustomerDetail(body: unknown): CustomerDetail | null {
   };
 }
 
-/** A customer read from the device's cache: no figures, orders or timeline. */
-export function cachedDetail(row: JsonObject): CustomerDetail {
-  return { customer: row, stats: {}, orders: [], lastOrder: null, timeline: [] };
+function isCustomersOrder(order: JsonObject, customerId: string): boolean {
+  const customer = isRecord(order.customer) ? order.customer : {};
+  return order.customer_id === customerId || customer._id === customerId;
+}
+
+function amount(value: unknown): number {
+  return typeof value === 'number' && Number.isFinite(value) ? value : 0;
+}
+
+const createdAt = (order: JsonObject) =>
+  typeof order.created_at === 'string' ? order.created_at : '';
+
+const NOT_COUNTED = new Set(['draft', 'cancelled', 'canceled', 'abandoned']);
+
+/**
+ * The customer's figures from the orders on this device, counted the way the backend
+ * counts them: drafts, abandoned and cancelled orders left out, paid orders spent, unpaid
+ * ones open. Amounts in shillings, as orders hold them.
+ */
+export function localOrderFigures(
+  customerId: string,
+  orderRows: readonly JsonObject[],
+): Pick<CustomerDetail, 'stats' | 'orders' | 'lastOrder'> {
+  const orders = orderRows
+    .filter((order) => isCustomersOrder(order, customerId))
+    .filter((order) => {
+      const status = typeof order.status === 'string' ? order.status.toLowerCase() : '';
+      return !NOT_COUNTED.has(status) && order.cancelled !== true;
+    })
+    .sort((a, b) => createdAt(b).localeCompare(createdAt(a)));
+  let spent = 0;
+  let open = 0;
+  let unpaid = 0;
+  for (const order of orders) {
+    const payment = isRecord(order.payment) ? order.payment : {};
+    const status = typeof payment.status === 'string' ? payment.status.toLowerCase() : 'pending';
+    if (status === 'paid' || status === 'captured') spent += amount(order.total);
+    else if (['pending', 'due_later', 'failed'].includes(status)) {
+      open += amount(order.total);
+      unpaid += 1;
+    }
+  }
+  const round = (shillings: number) => Math.round(shillings * 100) / 100;
+  const lastOrder = orders[0] ?? null;
+  return {
+    stats: {
+      total_orders: orders.length,
+      total_spent: round(spent),
+      open_balance: round(open),
+      unpaid_count: unpaid,
+      aov: orders.length === 0 ? 0 : round(spent / orders.length),
+      ...(lastOrder !== null && typeof lastOrder.created_at === 'string'
+        ? { last_order_at: lastOrder.created_at }
+        : {}),
+    },
+    orders,
+    lastOrder,
+  };
+}
+
+/** A customer read from the device's cache, with the figures of the orders on the device. */
+export function cachedDetail(
+  row: JsonObject,
+  orderRows: readonly JsonObject[] = [],
+): CustomerDetail {
+  const customerId = typeof row._id === 'string' ? row._id : '';
+  return {
+    customer: row,
+    ...localOrderFigures(customerId, orderRows),
+    timeline: [],
+    fromDevice: true,
+  };
 }
 
 function finite(value: unknown): number {
