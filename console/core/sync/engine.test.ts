@@ -112,6 +112,21 @@ describe('pull', () => {
     expect(pulls()[0]?.url.searchParams.get('since')).toBe('2025-01-01T00:00:00Z');
   });
 
+  it('goes on from its own last pull when another tab of the browser stored a later one', async () => {
+    await start();
+    // Another tab pulled later and stored its time in the storage all tabs share.
+    await harness.syncStore.set(
+      'kovrin.sync.meta',
+      JSON.stringify({ lastPulledAt: '2025-03-04T09:30:00.000Z' }),
+    );
+    sources.latest()?.emit('change', JSON.stringify({ table: 'products' }));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(pulls().map((request) => request.url.searchParams.get('since'))).toEqual([
+      null,
+      SERVER_TIME,
+    ]);
+  });
+
   it('follows the cursor, merges every page, ignores unknown tables and stores the server time', async () => {
     harness.backend.on('GET', '/sync/pull', (request) =>
       request.url.searchParams.get('cursor') === 'c2'
@@ -174,6 +189,38 @@ describe('pull', () => {
     expect(pulls().filter((request) => !request.url.searchParams.has('cursor'))).toHaveLength(1);
     expect(metaWrites).toEqual(['121']);
     expect(tables.readTable('products')).toHaveLength(121);
+  });
+});
+
+describe('start-up', () => {
+  it('stops claiming to be online while the backend leaves the first pull unanswered', async () => {
+    const hanging = deferred<Response>();
+    harness.backend.on('GET', '/sync/pull', () => hanging.promise);
+    const starting = start();
+    await vi.advanceTimersByTimeAsync(engine.FIRST_ANSWER_WAIT_MS - 1);
+    expect(status()).toMatchObject({ online: true, syncing: true });
+
+    await vi.advanceTimersByTimeAsync(1);
+    expect(status()).toMatchObject({
+      online: false,
+      syncing: true,
+      lastError: `no answer within ${engine.FIRST_ANSWER_WAIT_MS} ms`,
+    });
+
+    // The answer, however late, puts it back online.
+    hanging.resolve(pullPage({}));
+    await starting;
+    expect(status()).toMatchObject({ online: true, syncing: false, lastError: null });
+  });
+
+  it.each<[string, Handler, Partial<ReturnType<Engine['getSyncStatus']>>]>([
+    ['an answer', () => pullPage({}), { online: true, lastError: null }],
+    ['an error status', () => jsonResponse(500, {}), { online: false, lastError: 'pull HTTP 500' }],
+  ])('keeps what %s in time said once the wait is over', async (_label, handler, expected) => {
+    harness.backend.on('GET', '/sync/pull', handler);
+    await start();
+    await vi.advanceTimersByTimeAsync(engine.FIRST_ANSWER_WAIT_MS * 2);
+    expect(status()).toMatchObject(expected);
   });
 });
 

@@ -33,13 +33,17 @@ import {
   type FetchFn,
   type OpenEventSource,
 } from '../platform/network';
+import { nativeSha256Hex } from '../platform/digest';
+import { nativeStorageChanges, type SubscribeStorageChanges } from '../platform/storageChanges';
+import { nativeTabChannel, type OpenTabChannel } from '../platform/tabChannel';
+import { nativeTabLock, type RequestTabLock } from '../platform/tabLock';
 import {
   ensureForcedOfflineHydrated,
   isForcedOffline,
   subscribeForcedOffline,
 } from '../storage/forcedOffline';
 import { getTableStore, isSyncTable } from '../tables/syncTables';
-import { createEventStream, type EventStream } from './eventStream';
+import type { EventStream } from './eventStream';
 import {
   parsePushResults,
   planPushResults,
@@ -47,6 +51,7 @@ import {
   type PushPlan,
   type PushResult,
 } from './pushResults';
+import { createSharedEventStream } from './sharedEventStream';
 import { readSyncMeta, removeSyncMeta, writeSyncMeta } from './syncMeta';
 import { failureText, SyncFailure, syncRequest, type SyncRequestDeps } from './syncRequest';
 import { publishSyncStatus } from './syncStatus';
@@ -65,6 +70,13 @@ export const PERIODIC_PULL_MS = 60_000;
 export const PUSH_RETRY_FIRST_MS = 2_000;
 export const PUSH_RETRY_MAX_MS = 300_000;
 export const MAX_PULL_PAGES = 100;
+/**
+ * How long going live waits for the backend's first answer before the status says it
+ * cannot be reached. A request that never gets an answer (a backend that hangs, requests
+ * queued behind the browser's connection limit) only fails after REQUEST_TIMEOUT_MS, and
+ * meanwhile the status would go on claiming to be online.
+ */
+export const FIRST_ANSWER_WAIT_MS = 4_000;
 
 export interface SyncOptions {
   getToken: () => Promise<string | null>;
@@ -75,6 +87,12 @@ export interface SyncOptions {
   openEventSource?: OpenEventSource | null;
   /** Raises a system notification. */
   notify?: (title: string, body: string) => void;
+  /** Channels between the console's tabs; the web view's unless given, null for none. */
+  openTabChannel?: OpenTabChannel | null;
+  /** Locks shared by the console's tabs; the web view's unless given, null for none. */
+  requestTabLock?: RequestTabLock | null;
+  /** Storage changes made by other tabs; the window's unless given, null for none. */
+  storageChanges?: SubscribeStorageChanges | null;
 }
 
 interface Session {
@@ -104,6 +122,12 @@ let resumePull: { since: string; cursor: string } | null = null;
 // Set while the engine itself changes the outbox, whose listener must not then bypass
 // the push back-off by scheduling an immediate push.
 let changingOutbox = false;
+// This tab's own place in the change feed. The stored meta is shared by every tab of the
+// browser: a pull reading it would skip the rows that another tab pulled into its own tables.
+let pulledAt: string | null = null;
+// Whether the backend has answered any request since the engine went live.
+let answered = false;
+let answerWait: TimerId | null = null;
 
 function track(work: Promise<void>): Promise<void> {
   tracked.add(work);
@@ -139,11 +163,9 @@ async function runPull(live: Session): Promise<void> {
   runningPull = mine;
   publishSyncStatus({ syncing: true, lastError: null });
   try {
-    const meta = await readSyncMeta();
-    if (current(mine) === null) return;
     const resume = resumePull;
     resumePull = null;
-    const since = resume?.since ?? meta.lastPulledAt ?? '';
+    const since = resume?.since ?? pulledAt ?? '';
     let cursor = resume?.cursor ?? '';
     let serverTime: string | null = null;
     let complete = false;
@@ -156,6 +178,7 @@ async function runPull(live: Session): Promise<void> {
       const url = `${live.getBaseURL()}/sync/pull${search === '' ? '' : `?${search}`}`;
       const answer = await syncRequest(requestDeps(live), url, { method: 'GET' });
       if (current(mine) === null) return;
+      answered = true;
       if (answer.status === 401) {
         publishSyncStatus({ online: true, syncing: false, lastError: 'unauthorized' });
         return;
@@ -189,6 +212,7 @@ async function runPull(live: Session): Promise<void> {
       return;
     }
     if (serverTime !== null) {
+      pulledAt = serverTime;
       await writeSyncMeta({ lastPulledAt: serverTime });
       if (current(mine) === null) return;
       publishSyncStatus({ lastPulledAt: serverTime });
@@ -269,6 +293,7 @@ async function runPush(live: Session): Promise<void> {
     try {
       const answer = await sendBatch(live, batch);
       if (current(mine) === null) return;
+      answered = true;
       if (answer.status === 401) {
         publishSyncStatus({ syncing: false, lastError: 'unauthorized' });
         return;
@@ -357,6 +382,31 @@ function stopPeriodicPull(): void {
   periodicPull = null;
 }
 
+/**
+ * The first pull of a start (or of going back online), during which the status stops
+ * claiming to be online once the backend has left it FIRST_ANSWER_WAIT_MS without answer.
+ */
+async function firstPull(mine: number): Promise<void> {
+  answered = false;
+  cancelTimer(answerWait);
+  answerWait = startTimer(FIRST_ANSWER_WAIT_MS, () => {
+    answerWait = null;
+    if (current(mine) === null || answered || isForcedOffline()) return;
+    publishSyncStatus({
+      online: false,
+      lastError: `no answer within ${FIRST_ANSWER_WAIT_MS} ms`,
+    });
+  });
+  try {
+    await pull();
+  } finally {
+    if (current(mine) !== null) {
+      cancelTimer(answerWait);
+      answerWait = null;
+    }
+  }
+}
+
 /** After the first pull of a start (or of going back online): push, stream, minute pull. */
 function goLive(mine: number): void {
   const live = current(mine);
@@ -377,7 +427,7 @@ function onForcedOfflineChange(on: boolean, mine: number): void {
   }
   publishSyncStatus({ forcedOffline: false, online: true, lastError: null });
   live.stream.allow();
-  void pull().then(() => {
+  void firstPull(mine).then(() => {
     goLive(mine);
   });
 }
@@ -397,6 +447,7 @@ async function runStart(live: Session): Promise<void> {
     if (current(mine) === null) return;
     lastPulledAt = null;
   }
+  pulledAt = lastPulledAt;
   publishSyncStatus({ lastPulledAt });
 
   publishSyncStatus({ pending: outboxSize() });
@@ -416,7 +467,7 @@ async function runStart(live: Session): Promise<void> {
     publishSyncStatus({ online: false });
     return;
   }
-  await pull();
+  await firstPull(mine);
   goLive(mine);
 }
 
@@ -427,14 +478,17 @@ export function startSync(options: SyncOptions): Promise<void> {
   const openEventSource =
     options.openEventSource === undefined ? nativeEventSource() : options.openEventSource;
   const fetch = options.fetch ?? httpFetch;
-  const stream = createEventStream({
-    streamUrl: async () => {
-      const token = await options.getToken();
-      if (token === null || token === '') return null;
-      return `${options.getBaseURL()}/sync/stream?token=${encodeURIComponent(token)}`;
-    },
+  const stream = createSharedEventStream({
+    getToken: options.getToken,
+    getBaseURL: options.getBaseURL,
     fetch,
     openEventSource,
+    openTabChannel:
+      options.openTabChannel === undefined ? nativeTabChannel() : options.openTabChannel,
+    requestTabLock: options.requestTabLock === undefined ? nativeTabLock() : options.requestTabLock,
+    storageChanges:
+      options.storageChanges === undefined ? nativeStorageChanges() : options.storageChanges,
+    sha256Hex: nativeSha256Hex(),
     canOpen: () => current(mine) !== null && !isForcedOffline(),
     onChange: () => {
       if (current(mine) !== null) void pull();
@@ -463,6 +517,7 @@ export async function stopSync(): Promise<void> {
   pullAgain = false;
   pushAgain = false;
   resumePull = null;
+  pulledAt = null;
   retryDelay = PUSH_RETRY_FIRST_MS;
 
   for (const controller of inFlight) controller.abort();
@@ -475,6 +530,8 @@ export async function stopSync(): Promise<void> {
   unsubscribeForcedOffline = null;
   cancelTimer(pushTimer);
   pushTimer = null;
+  cancelTimer(answerWait);
+  answerWait = null;
   publishSyncStatus({ streamConnected: false, syncing: false });
 
   const outcomes = await Promise.allSettled([...tracked]);
@@ -492,6 +549,7 @@ export async function refreshNow(): Promise<void> {
 }
 
 export async function clearSyncMeta(): Promise<void> {
+  pulledAt = null;
   await removeSyncMeta();
   publishSyncStatus({ lastPulledAt: null });
 }
