@@ -100,7 +100,7 @@ const BASE_58: Sections = {
     ...UNBOLD,
     ...line('Date' + sp(11) + '04/03/2025, 14:05'),
     ...line('Customer' + sp(12) + 'Amina Otieno'),
-    ...line('Payment' + sp(21) + 'CASH'),
+    ...line('Payment' + sp(21) + 'Cash'),
     ...RULE_32,
   ],
   items: [...line('Sugar 1kg'), ...line('  2 x KES 150.00' + sp(6) + 'KES 300.00'), ...RULE_32],
@@ -126,7 +126,7 @@ const assemble = (s: Sections) => [
   ...s.end,
 ];
 
-const metaWith = (customerLine: number[] | null, payment = line('Payment' + sp(21) + 'CASH')) => [
+const metaWith = (customerLine: number[] | null, payment = line('Payment' + sp(21) + 'Cash')) => [
   ...BOLD,
   ...line('Order' + sp(19) + 'POS-1042'),
   ...UNBOLD,
@@ -190,7 +190,7 @@ const cases: Case[] = [
         ...line('Subtotal' + sp(12) + 'KES 1,234.50'),
         ...line('Discount' + sp(14) + '-KES 50.00'),
         ...line('Delivery' + sp(14) + 'KES 100.00'),
-        ...line('Fees' + sp(20) + 'KES 4.50'),
+        ...line('Service fee' + sp(13) + 'KES 4.50'),
       ],
       // 16 double-width columns: "KES 1,289.00" leaves room for three letters of TOTAL.
       total: [...BOLD, ...DOUBLE, ...line('TOT KES 1,289.00'), ...NORMAL, ...UNBOLD],
@@ -313,7 +313,7 @@ const cases: Case[] = [
         ...UNBOLD,
         ...line('Date' + sp(11) + '04/03/2025, 14:05'),
         ...line('Customer' + sp(19) + 'Amina'),
-        ...line('Payment' + sp(21) + 'CASH'),
+        ...line('Payment' + sp(21) + 'Cash'),
         ...RULE_32,
       ],
     },
@@ -330,7 +330,7 @@ const cases: Case[] = [
         ...UNBOLD,
         ...line('Date' + sp(11) + '31/12/2025, 23:59'),
         ...line('Customer' + sp(12) + 'Amina Otieno'),
-        ...line('Payment' + sp(21) + 'CASH'),
+        ...line('Payment' + sp(21) + 'Cash'),
         ...RULE_32,
       ],
     },
@@ -458,7 +458,7 @@ const FULL_80: number[] = [
   ...UNBOLD,
   ...line('Date' + sp(27) + '04/03/2025, 14:05'),
   ...line('Customer' + sp(28) + 'Amina Otieno'),
-  ...line('Payment' + sp(37) + 'CASH'),
+  ...line('Payment' + sp(37) + 'Cash'),
   ...RULE_48,
   ...line('Sugar 1kg'),
   ...line('  2 x KES 150.00' + sp(22) + 'KES 300.00'),

@@ -20,14 +20,24 @@ import {
 } from './escpos';
 import { centredLine, lineWidth, money, pair, receiptDate, rule, wrap } from './receiptText';
 import {
-  nonZero,
   orderItems,
   present,
   type ReceiptOptions,
   type ReceiptOrder,
   type ReceiptStore,
 } from './receiptTypes';
+import { orderCharges, taxLabel, unexplainedAmount, type ChargeKey } from './orderCharges';
+import { paymentMethodName } from './paymentMethods';
 import { settlementRows } from './settlementRows';
+
+/** What each charge between subtotal and total is called on the roll. */
+const CHARGE_LABELS: Record<ChargeKey, string> = {
+  delivery: 'Delivery',
+  mpesa_fee: 'M-Pesa fee',
+  card_fee: 'Card fee',
+  service_fee: 'Service fee',
+  tip: 'Tip',
+};
 
 const systemNow = () => new Date(clockNow());
 
@@ -82,8 +92,8 @@ export function encodeReceipt(
   out.line(pair('Date', receiptDate(order.created_at, now), width));
   const name = customerName(order);
   if (name !== '') out.line(pair('Customer', name, width));
-  const method = order.payment?.method;
-  if (present(method)) out.line(pair('Payment', method.toUpperCase(), width));
+  const method = paymentMethodName(order.payment?.method);
+  if (method !== '') out.line(pair('Payment', method, width));
   out.line(rule(width));
 
   for (const item of orderItems(order)) {
@@ -96,16 +106,41 @@ export function encodeReceipt(
   }
   out.line(rule(width));
 
-  if (nonZero(order.subtotal)) out.line(pair('Subtotal', amount(order.subtotal), width));
-  if (nonZero(order.discount)) out.line(pair('Discount', `-${amount(order.discount)}`, width));
-  if (nonZero(order.shipping_cost)) out.line(pair('Delivery', amount(order.shipping_cost), width));
-  if (nonZero(order.tax)) out.line(pair('Tax', amount(order.tax), width));
-  if (nonZero(order.service_fee)) out.line(pair('Fees', amount(order.service_fee), width));
+  const figures = orderCharges(order, store.tax);
+  const printed: number[] = [];
+  if (figures.subtotal !== null) {
+    out.line(pair('Subtotal', amount(figures.subtotal), width));
+    printed.push(figures.subtotal);
+  }
+  if (figures.discount !== null) {
+    out.line(pair('Discount', `-${amount(figures.discount)}`, width));
+    printed.push(-figures.discount);
+  }
+  for (const charge of figures.charges) {
+    out.line(pair(CHARGE_LABELS[charge.key], amount(charge.amount), width));
+    printed.push(charge.amount);
+  }
+  const { tax } = figures;
+  if (tax !== null && !tax.included) {
+    out.line(pair(taxLabel(tax, 'Tax', 'incl.'), amount(tax.amount), width));
+    printed.push(tax.amount);
+  }
+  // A stored order whose figures do not add up gets a line for the rest, never a gap.
+  const total = order.total;
+  if (figures.subtotal !== null && typeof total === 'number' && Number.isFinite(total)) {
+    const rest = unexplainedAmount(total, printed);
+    if (rest !== null && rest > 0) out.line(pair('Other charges', amount(rest), width));
+    if (rest !== null && rest < 0) out.line(pair('Adjustment', `-${amount(-rest)}`, width));
+  }
 
   // Double-width characters take two columns each, so the line holds half as many.
   out.push(BOLD_ON, SIZE_DOUBLE);
   out.line(pair('TOTAL', amount(order.total), Math.floor(width / 2)));
   out.push(SIZE_NORMAL, BOLD_OFF);
+  // Tax inside the prices is part of the total, so it is shown under it, not added.
+  if (tax?.included === true) {
+    out.line(pair(taxLabel(tax, 'Tax', 'incl.'), amount(tax.amount), width));
+  }
   for (const row of settlementRows(order)) {
     const value = row.kind === 'money' ? amount(row.amount) : row.text;
     out.line(pair(row.label, value, width));

@@ -61,7 +61,7 @@ describe('the receipt the print dialog gets', () => {
       ['Total', 'Ksh 1,000'],
     ]);
     expect(textOf(html)).toContain(
-      'Paid via cash KRA eTIMS PROVISIONAL RECEIPT - NOT A FISCAL RECEIPT',
+      'Paid via Cash KRA eTIMS PROVISIONAL RECEIPT - NOT A FISCAL RECEIPT',
     );
     expect(textOf(html)).toContain('Thank you!');
   });

@@ -185,6 +185,29 @@ describe('saleReceiptOrder: how the sale was settled', () => {
   });
 });
 
+describe('saleReceiptOrder: the VAT of a sale printed before the backend has it', () => {
+  const VAT = { enabled: true, rate: 16, name: 'VAT', prices_include: true };
+  // 1,100 less 100 off, and a fee of 15 on top.
+  it.each<[string, CompletedSale, object, { tax?: number; service_fee: number }]>([
+    ['VAT inside the prices', { ...SALE, tax: 137.93 }, VAT, { tax: 137.93, service_fee: 15 }],
+    [
+      'VAT on top of the prices is not taken for a fee',
+      { ...SALE, tax: 160, total: 1175 },
+      { ...VAT, prices_include: false },
+      { tax: 160, service_fee: 15 },
+    ],
+    // Lines of other tax classes would make a figure worked out from the total wrong.
+    ['no figure from the till: none guessed', SALE, VAT, { service_fee: 15 }],
+    ['a figure that is no amount', { ...SALE, tax: Number.NaN }, VAT, { service_fee: 15 }],
+  ])('%s', (_name, sale, tax, expected) => {
+    const order = saleReceiptOrder(sale, { ...STORE, tax }, null, () => AT);
+    expect({ tax: order.tax, service_fee: order.service_fee }).toEqual({
+      tax: undefined,
+      ...expected,
+    });
+  });
+});
+
 describe('printSaleReceipt', () => {
   it('prints silently: the customer receipt with the drawer kick, then the merchant copy without', async () => {
     const invoke = installFakeShell(() => Promise.resolve(null));

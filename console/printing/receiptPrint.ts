@@ -23,6 +23,7 @@ import {
   type ReceiptOrder,
   type ReceiptStore,
 } from './receiptTypes';
+import { taxSettingOf } from './orderCharges';
 import { sendReceipt } from './printRoute';
 import { cashAmount } from './settlementRows';
 
@@ -57,6 +58,8 @@ export interface CompletedSale {
   change?: number | null;
   /** The signed-in user's display name. */
   cashier?: string | null;
+  /** The sale's tax in shillings, when the till worked it out. */
+  tax?: number | null;
 }
 
 export interface ReceiptPrintContext {
@@ -97,6 +100,20 @@ function saleSettlement(sale: CompletedSale, server: Settlement | null): Settlem
 }
 
 /**
+ * The tax of a sale printed before the backend's copy exists: the till's own figure,
+ * inside the prices or on top of them as the shop's setting says. Without that figure
+ * none is guessed from the total: lines of other tax classes (zero-rated, exempt) would
+ * make a guess wrong, and the reprint from the backend's copy names the VAT.
+ */
+function saleTax(
+  sale: CompletedSale,
+  store: ReceiptStore,
+): { amount: number; included: boolean } | null {
+  if (typeof sale.tax !== 'number' || !Number.isFinite(sale.tax) || sale.tax <= 0) return null;
+  return { amount: sale.tax, included: taxSettingOf(store.tax)?.prices_include === true };
+}
+
+/**
  * The order a receipt prints: the server's copy when it has its item list (it carries
  * the eTIMS fields), else one built from the sale as the till recorded it.
  */
@@ -118,14 +135,18 @@ export function saleReceiptOrder(
     };
   }
   const customerName = sale.customer?.name ?? '';
+  const tax = saleTax(sale, store);
+  const addedTax = tax === null || tax.included ? 0 : tax.amount;
   return {
     _id: sale.orderId,
     order_number: sale.orderNumber,
     currency: present(store.currency) ? store.currency : 'KES',
     subtotal: sale.subtotal,
     discount: sale.discount,
-    // Whatever the total holds beyond the discounted lines is a fee the buyer paid.
-    service_fee: roundMoney(Math.max(0, sale.total - (sale.subtotal - sale.discount))),
+    ...(tax === null ? {} : { tax: tax.amount }),
+    // Whatever the total holds beyond the discounted lines and added tax is a fee the
+    // buyer paid.
+    service_fee: roundMoney(Math.max(0, sale.total - (sale.subtotal - sale.discount) - addedTax)),
     total: sale.total,
     items: sale.lines.map((line) => ({
       title: line.title,

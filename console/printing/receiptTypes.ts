@@ -4,6 +4,8 @@
  * differently; the receipt prints what is there.
  */
 
+import type { TaxSetting } from './orderCharges';
+
 type Maybe<T> = T | null | undefined;
 
 export interface ReceiptItem {
@@ -12,6 +14,8 @@ export interface ReceiptItem {
   price?: Maybe<number>;
   variant_title?: Maybe<string>;
   variant_name?: Maybe<string>;
+  /** The line's share of the order's tax, in shillings. */
+  tax?: Maybe<number>;
 }
 
 export interface ReceiptOrder {
@@ -27,7 +31,10 @@ export interface ReceiptOrder {
   discount?: Maybe<number>;
   shipping_cost?: Maybe<number>;
   tax?: Maybe<number>;
+  /** The tax's percentage when the order was placed. */
+  tax_rate?: Maybe<number>;
   service_fee?: Maybe<number>;
+  tip?: Maybe<number>;
   total?: Maybe<number>;
   etims_qr_url?: Maybe<string>;
   etims_cu_number?: Maybe<string>;
@@ -49,6 +56,8 @@ export interface ReceiptStore {
   business_email?: Maybe<string>;
   tax_id?: Maybe<string>;
   currency?: Maybe<string>;
+  /** The seller profile's tax setting: names the tax and its rate on the receipt. */
+  tax?: Maybe<TaxSetting>;
 }
 
 export type PaperWidth = 58 | 80;
@@ -71,9 +80,4 @@ export function orderItems(order: ReceiptOrder): readonly ReceiptItem[] {
 /** A text that is there and not empty. */
 export function present(text: Maybe<string>): text is string {
   return typeof text === 'string' && text !== '';
-}
-
-/** A finite amount other than zero. */
-export function nonZero(amount: Maybe<number>): amount is number {
-  return typeof amount === 'number' && Number.isFinite(amount) && amount !== 0;
 }

@@ -22,10 +22,10 @@ const PASSWORD = 'Duka#2025-print';
 const WAIT = { timeout: 20_000 };
 const SHOTS = process.env.KOVRIN_SCREENSHOT_DIR;
 
-/** A store with a product and three till sales, made over HTTP as another till would. */
-async function shopWithOrders(backend) {
+/** A store with a product and `sales` till sales, made over HTTP as another till would. */
+async function shopWithOrders(backend, sales = 3, email = 'printer@duka.co.ke') {
   const { token, seller } = await backend.registerSeller({
-    email: 'printer@duka.co.ke',
+    email,
     password: PASSWORD,
     storeName: 'Duka la Chapa',
   });
@@ -35,10 +35,13 @@ async function shopWithOrders(backend) {
   });
   assert.equal(product.status, 201, JSON.stringify(product.body));
   const productId = product.body.product?._id ?? product.body._id;
-  for (let sale = 1; sale <= 3; sale += 1) {
+  for (let sale = 1; sale <= sales; sale += 1) {
     const sold = await backend.api('POST', '/sellers/me/pos/sale', {
       token,
-      body: { items: [{ product_id: productId, quantity: sale }], payment_method: 'cash' },
+      body: {
+        items: [{ product_id: productId, quantity: 1 + (sale % 5) }],
+        payment_method: 'cash',
+      },
     });
     assert.equal(sold.status, 201, JSON.stringify(sold.body));
   }
@@ -93,7 +96,7 @@ describe('the order printer against the real local backend, in Chromium', () => 
 
     await rows.nth(0).click();
     await rows.nth(2).click();
-    await page.getByText('2 / 50').waitFor(WAIT);
+    await page.getByText('2 of 3 selected').waitFor(WAIT);
     await page.getByRole('button', { name: 'Print 2 invoices' }).waitFor(WAIT);
 
     // The preview is the first selected order as an invoice.
@@ -174,7 +177,58 @@ describe('the order printer against the real local backend, in Chromium', () => 
       await preview.locator('.sheet').first().waitFor(WAIT);
       await preview.locator('body').evaluate(() => document.fonts.ready);
     }
+    // The till stored the method as "cash"; the paid sale's receipt names it for people.
+    const receipt = page.frameLocator('iframe[title="Receipt preview"]');
+    await receipt.getByText('Paid via Cash', { exact: true }).waitFor(WAIT);
     assert.deepEqual(outside, [], 'a printed document asked for something outside the program');
+  });
+
+  it('selects and deselects the page shown, up to 50 orders, and says how many of how many', async () => {
+    // Six pages of ten, and more orders than one print job takes.
+    const busy = await shopWithOrders(backend, 55, 'busy-printer@duka.co.ke');
+    session = await openSignedIn(browser, backend, busy, { path: '/tools/order-printer' });
+    const { page } = session;
+    await page.getByText('0 of 55 selected').waitFor(WAIT);
+    const rows = page.getByRole('list', { name: 'Orders' }).getByRole('checkbox');
+    const checked = async () =>
+      (
+        await rows.evaluateAll((boxes) => boxes.map((box) => box.getAttribute('aria-checked')))
+      ).filter((state) => state === 'true').length;
+    const selectVisible = page.getByRole('button', { name: 'Select all visible' });
+    const deselectVisible = page.getByRole('button', { name: 'Deselect all visible' });
+    const next = page.getByRole('button', { name: 'Next page' });
+    await page.getByText('Select an order to preview the invoice template.').waitFor(WAIT);
+    await page.getByRole('button', { name: 'Packing slip', exact: true }).click();
+    await page.getByText('Select an order to preview the packing slip template.').waitFor(WAIT);
+
+    // One press selects the ten rows on screen, and the next one takes them back.
+    await selectVisible.click();
+    await page.getByText('10 of 55 selected').waitFor(WAIT);
+    assert.equal(await checked(), 10);
+    await deselectVisible.click();
+    await page.getByText('0 of 55 selected').waitFor(WAIT);
+    assert.equal(await checked(), 0);
+    await selectVisible.waitFor(WAIT);
+
+    // Five pages fill the print job; the sixth has no room left, so there is nothing to add.
+    for (let shown = 1; shown <= 5; shown += 1) {
+      await page.getByText(`${shown} / 6`, { exact: true }).waitFor(WAIT);
+      await selectVisible.click();
+      await page.getByText(`${shown * 10} of 55 selected`).waitFor(WAIT);
+      await deselectVisible.waitFor(WAIT);
+      await next.click();
+    }
+    await page.getByText('6 / 6', { exact: true }).waitFor(WAIT);
+    assert.equal(await selectVisible.isDisabled(), true);
+    assert.equal(await checked(), 0);
+    await page.getByRole('button', { name: 'Print 50 packing slips' }).waitFor(WAIT);
+
+    // Back on a full page, its ten come off and the others stay.
+    await page.getByRole('button', { name: 'Previous page' }).click();
+    await page.getByText('5 / 6', { exact: true }).waitFor(WAIT);
+    await deselectVisible.click();
+    await page.getByText('40 of 55 selected').waitFor(WAIT);
+    assert.equal(await checked(), 0);
   });
 
   it('shows the screens at the phone width', { skip: SHOTS === undefined }, async () => {

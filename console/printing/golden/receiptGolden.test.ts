@@ -22,6 +22,9 @@ const ETIMS_URL =
   'https://etims.kra.go.ke/common/link/etims/receipt/indexEtimsReceiptData?Data=P051234567X00KRACU0100000001';
 const FALLBACK_URL = 'https://r.kovrin.test/3f2a1b7c-0000-4000-8000-000000000001';
 
+/** The shop's prices include 16 % VAT. */
+const VAT_INCLUDED = { enabled: true, rate: 16, name: 'VAT', prices_include: true };
+
 const STORE: ReceiptStore = {
   store_name: 'Mama Mboga Fresh',
   phone: '0712 345 678',
@@ -214,6 +217,56 @@ const CASES: GoldenCase[] = [
     80,
     // Cash figures left over from the cash pad do not print on an M-Pesa sale.
     tillOrder({ ...TILL_SALE, total: 741, tender: 'mpesa', mpesaReceipt: 'SBK4XYZ123' }),
+    NONE,
+  ),
+  receipt(
+    'vat-included-80',
+    80,
+    // Prices hold the VAT: it is named with its rate under the total, not added to it.
+    { ...SALE, subtotal: 270, tax: 37.24, total: 270 },
+    NONE,
+    {},
+    { ...STORE, tax: VAT_INCLUDED },
+  ),
+  receipt(
+    'vat-added-58',
+    58,
+    // VAT on top of the prices is a line of its own that the total adds up with.
+    { ...SALE, subtotal: 270, tax: 43.2, total: 313.2 },
+    NONE,
+    {},
+    { ...STORE, tax: { ...VAT_INCLUDED, prices_include: false } },
+  ),
+  receipt(
+    'mpesa-fee-tip-80',
+    80,
+    // Every charge between subtotal and total is named: delivery, the M-Pesa fee, the tip.
+    {
+      ...SALE,
+      payment: { method: 'mpesa' },
+      subtotal: 270,
+      discount: 20,
+      shipping_cost: 150,
+      service_fee: 6,
+      tip: 30,
+      tax: 34.48,
+      total: 436,
+    },
+    NONE,
+    {},
+    { ...STORE, tax: VAT_INCLUDED },
+  ),
+  receipt(
+    'other-charges-58',
+    58,
+    // An old stored order whose total holds a shilling nothing names: it gets its line.
+    {
+      ...SALE,
+      payment: { method: 'M-PESA' },
+      items: [{ title: 'Mandazi', quantity: 5, price: 19 }],
+      subtotal: 95,
+      total: 96,
+    },
     NONE,
   ),
   {

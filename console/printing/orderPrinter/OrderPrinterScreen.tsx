@@ -123,7 +123,7 @@ export function OrderPrinterScreen() {
           <div className="order-printer__sheet">
             {previewId === undefined ? (
               <p className="order-printer__placeholder">
-                Select an order to preview the {type} template.
+                Select an order to preview the {typeName.toLowerCase()} template.
               </p>
             ) : previewHtml === '' ? (
               <p className="order-printer__placeholder">Loading order…</p>

@@ -13,8 +13,6 @@ import {
 } from '../../ui';
 import {
   FULFILMENT_FILTERS,
-  MAX_SELECTED_ORDERS,
-  allSelected,
   customerName,
   filterOrders,
   fulfilmentPill,
@@ -22,6 +20,8 @@ import {
   pageCount,
   pageOfOrders,
   rowDate,
+  selectionCount,
+  visibleAction,
 } from './orderList';
 import { useOrderPrinterStore } from './orderPrinterStore';
 
@@ -40,7 +40,7 @@ export function OrdersPanel() {
   const { page, rows } = pageOfOrders(filtered, requestedPage);
   const pages = pageCount(filtered.length);
   const chosen = new Set(selected);
-  const everySelected = allSelected(selected, filtered);
+  const action = visibleAction(selected, rows);
 
   let body;
   if (orders.length === 0) {
@@ -93,14 +93,14 @@ export function OrdersPanel() {
         <>
           Orders{' '}
           <span className="order-printer__count">
-            {selected.length} / {MAX_SELECTED_ORDERS}
+            {selectionCount(selected.length, orders.length)}
           </span>
         </>
       }
       actions={
-        filtered.length > 0 ? (
-          <Button variant="ghost" size="sm" onClick={toggleAllVisible}>
-            {everySelected ? 'Deselect all visible' : 'Select all visible'}
+        rows.length > 0 ? (
+          <Button variant="ghost" size="sm" disabled={action === 'none'} onClick={toggleAllVisible}>
+            {action === 'deselect' ? 'Deselect all visible' : 'Select all visible'}
           </Button>
         ) : undefined
       }

@@ -1,15 +1,16 @@
 import { describe, expect, it } from 'vitest';
 import {
   MAX_SELECTED_ORDERS,
-  allSelected,
   customerName,
   filterOrders,
   orderReference,
   pageOfOrders,
   printButtonLabel,
   printJobTitle,
+  selectionCount,
   toggleAllVisible,
   toggleSelected,
+  visibleAction,
   type ListedOrder,
 } from './orderList';
 
@@ -35,24 +36,50 @@ describe('the selection', () => {
     expect(toggleSelected(ids(49), 'extra', true)).toHaveLength(50);
   });
 
-  it('"Select all visible" with 40 selected adds only 10, across every page of the list', () => {
-    const selected = ids(40, 'x');
-    const filtered = orders(25);
-    const next = toggleAllVisible(selected, filtered);
-    expect(next).toHaveLength(MAX_SELECTED_ORDERS);
-    expect(next.slice(40)).toEqual(ids(10));
+  // The visible orders are the page on screen: ten rows.
+  const page = orders(10);
+  const shown = ids(10);
+
+  it.each<[string, readonly string[], 'select' | 'deselect' | 'none', readonly string[]]>([
+    ['selects the page shown and nothing beyond it', [], 'select', shown],
+    [
+      'completes a page partly selected',
+      ['o3', 'x1'],
+      'select',
+      ['o3', 'x1', ...shown.filter((id) => id !== 'o3')],
+    ],
+    ['with 45 selected adds only 5', ids(45, 'x'), 'select', [...ids(45, 'x'), ...ids(5)]],
+    [
+      'deselects the page once it is all selected, keeping the others',
+      ['x1', ...shown],
+      'deselect',
+      ['x1'],
+    ],
+    [
+      'deselects what it selected on a page the full selection could not take',
+      [...ids(45, 'x'), ...ids(5)],
+      'deselect',
+      ids(45, 'x'),
+    ],
+    ['does nothing when the selection is full of other orders', ids(50, 'x'), 'none', ids(50, 'x')],
+  ])('"Select all visible" %s', (_case, selected, action, expected) => {
+    expect(visibleAction(selected, page)).toBe(action);
+    expect(toggleAllVisible(selected, page)).toEqual(expected);
   });
 
-  it('"Deselect all visible" removes the filtered orders and keeps the others', () => {
-    const filtered = orders(12);
-    const selected = [...ids(12), 'other'];
-    expect(allSelected(selected, filtered)).toBe(true);
-    expect(toggleAllVisible(selected, filtered)).toEqual(['other']);
+  it('can always be undone where it was pressed', () => {
+    const selected = toggleAllVisible(ids(3, 'x'), page);
+    expect(visibleAction(selected, page)).toBe('deselect');
+    expect(toggleAllVisible(selected, page)).toEqual(ids(3, 'x'));
   });
 
-  it('counts an empty filtered list as not all selected', () => {
-    expect(allSelected(['a'], [])).toBe(false);
+  it('has nothing to do on a page without rows', () => {
+    expect(visibleAction(['a'], [])).toBe('none');
     expect(toggleAllVisible(['a'], [])).toEqual(['a']);
+  });
+
+  it('counts the selection against every order listed', () => {
+    expect(selectionCount(12, 90)).toBe('12 of 90 selected');
   });
 });
 

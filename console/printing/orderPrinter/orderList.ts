@@ -126,31 +126,40 @@ export function toggleSelected(
   return [...selected, id];
 }
 
-/** True when the filtered list has orders and every one of them is selected. */
-export function allSelected(
+/**
+ * What "Select all visible" does for the rows on screen (the page shown, not every page
+ * of the list, so that a press can always be undone where it was made): "select" adds the
+ * rows not yet selected while the selection has room; once it cannot add any, "deselect"
+ * removes the shown rows that are selected; "none" when neither would change anything
+ * (no rows, or a full selection that holds none of them).
+ */
+export type VisibleAction = 'select' | 'deselect' | 'none';
+
+export function visibleAction(
   selected: readonly string[],
-  filtered: readonly ListedOrder[],
-): boolean {
-  if (filtered.length === 0) return false;
+  visible: readonly ListedOrder[],
+): VisibleAction {
   const chosen = new Set(selected);
-  return filtered.every((order) => chosen.has(order._id));
+  const unselected = visible.filter((order) => !chosen.has(order._id)).length;
+  if (unselected > 0 && selected.length < MAX_SELECTED_ORDERS) return 'select';
+  if (unselected < visible.length) return 'deselect';
+  return 'none';
 }
 
-/**
- * "Select all visible": adds the filtered orders (every page, in list order) until the
- * selection holds 50; "Deselect all visible" once they are all selected removes them.
- */
+/** The selection after pressing "Select all visible" or "Deselect all visible". */
 export function toggleAllVisible(
   selected: readonly string[],
-  filtered: readonly ListedOrder[],
+  visible: readonly ListedOrder[],
 ): readonly string[] {
-  if (allSelected(selected, filtered)) {
-    const visible = new Set(filtered.map((order) => order._id));
-    return selected.filter((id) => !visible.has(id));
+  const action = visibleAction(selected, visible);
+  if (action === 'none') return selected;
+  if (action === 'deselect') {
+    const shown = new Set(visible.map((order) => order._id));
+    return selected.filter((id) => !shown.has(id));
   }
   const next = [...selected];
   const chosen = new Set(selected);
-  for (const order of filtered) {
+  for (const order of visible) {
     if (next.length >= MAX_SELECTED_ORDERS) break;
     if (!chosen.has(order._id)) {
       next.push(order._id);
@@ -158,6 +167,11 @@ export function toggleAllVisible(
     }
   }
   return next;
+}
+
+/** "12 of 90 selected": the selection against every order in the list. */
+export function selectionCount(selected: number, total: number): string {
+  return `${selected} of ${total} selected`;
 }
 
 /** "Print 3 packing slips", "Print 1 invoice"; the prompt while nothing is selected. */

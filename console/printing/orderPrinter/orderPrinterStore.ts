@@ -10,6 +10,7 @@ import type { DocumentOrder } from '../templates/documentData';
 import type { DocumentType } from '../templates/documentTypes';
 import {
   filterOrders,
+  pageOfOrders,
   toggleAllVisible,
   toggleSelected,
   type FulfilmentFilter,
@@ -35,6 +36,7 @@ export interface OrderPrinterState {
   setPage: (page: number) => void;
   setType: (type: DocumentType) => void;
   toggle: (id: string, ticked: boolean) => void;
+  /** Selects, or once it can add none deselects, the orders on the page shown. */
   toggleAllVisible: () => void;
   /** Fetches the full record of an order unless it is held or on its way. */
   fetchDetail: (id: string) => Promise<void>;
@@ -132,8 +134,9 @@ export const useOrderPrinterStore = create<OrderPrinterState>()((set, get) => {
       set({ selected: toggleSelected(get().selected, id, ticked) });
     },
     toggleAllVisible: () => {
-      const { orders, filter, search, selected } = get();
-      set({ selected: toggleAllVisible(selected, filterOrders(orders, filter, search)) });
+      const { orders, filter, search, page, selected } = get();
+      const { rows } = pageOfOrders(filterOrders(orders, filter, search), page);
+      set({ selected: toggleAllVisible(selected, rows) });
     },
 
     async fetchDetail(id) {

@@ -3,6 +3,7 @@
  * and sales built at the till all fill them differently, and stored JSON can hold
  * anything, so every field is optional and read through the checks below.
  */
+import type { TaxSetting } from '../orderCharges';
 
 type Maybe<T> = T | null | undefined;
 
@@ -33,6 +34,8 @@ export interface DocumentItem {
   variant_name?: Maybe<string>;
   /** A picture address, or an uploaded file record with its address. */
   image?: Maybe<string | { url?: Maybe<string> }>;
+  /** The line's share of the order's tax. */
+  tax?: Maybe<number>;
 }
 
 export interface DocumentCustomer {
@@ -57,7 +60,10 @@ export interface DocumentOrder {
   discount?: Maybe<number>;
   shipping_cost?: Maybe<number>;
   service_fee?: Maybe<number>;
+  tip?: Maybe<number>;
   tax?: Maybe<number>;
+  /** The tax's percentage when the order was placed. */
+  tax_rate?: Maybe<number>;
   total?: Maybe<number>;
   client_uuid?: Maybe<string>;
   etims_cu_number?: Maybe<string>;
@@ -86,6 +92,8 @@ export interface DocumentSeller {
   logo?: Maybe<{ url?: Maybe<string> }>;
   banner?: Maybe<{ url?: Maybe<string> }>;
   locations?: Maybe<readonly DocumentLocation[]>;
+  /** The profile's tax setting: the tax's name, rate and whether prices include it. */
+  tax?: Maybe<TaxSetting>;
 }
 
 /** A value printed as text: texts as they are, finite numbers in digits, anything else empty. */

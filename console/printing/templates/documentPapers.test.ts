@@ -89,8 +89,8 @@ describe('Kiswahili documents', () => {
   it.each<[DocumentType, Paper, string[]]>([
     ['quotation', 'a4', ['Halali hadi: 15 Mar 2026', 'Bei ya kimoja', 'Jumla kuu Ksh 3,600']],
     ['packingSlip', 'a4', ['Tuma kwa Amina Otieno', 'Bidhaa Bidhaa SKU Idadi']],
-    ['deliveryNote', 'a4', ['# Bidhaa SKU Idadi', 'Jumla kuu Ksh 3,600 Malipo kupitia M-PESA']],
-    ['receipt', 'a4', ['Bidhaa Bidhaa Idadi Jumla', 'Malipo kupitia M-PESA', 'Maelezo']],
+    ['deliveryNote', 'a4', ['# Bidhaa SKU Idadi', 'Jumla kuu Ksh 3,600 Lipa kupitia M-Pesa']],
+    ['receipt', 'a4', ['Bidhaa Bidhaa Idadi Jumla', 'Lipa kupitia M-Pesa', 'Maelezo']],
     [
       'receipt',
       'receipt',
@@ -153,7 +153,7 @@ describe('how a till sale was settled, under a receipt’s totals', () => {
   it.each([
     // The roll prints the payment method under its table, A4 in the totals' own table.
     ['receipt' as const, [['Total', 'Ksh 3,600'], ...SETTLED]],
-    ['a4' as const, [['Total', 'Ksh 3,600'], ['Paid via', 'cash'], ...SETTLED]],
+    ['a4' as const, [['Total', 'Ksh 3,600'], ['Paid via', 'Cash'], ...SETTLED]],
   ])('a receipt on %s paper prints them after the total', (paper, expected) => {
     const rows = totalsOn(paper, render('receipt', paper, TILL_SALE));
     expect(rows.slice(-expected.length)).toEqual(expected);

@@ -61,11 +61,15 @@ export function documentDate(value: unknown): string {
 
 /**
  * The printed lines of an address: name, line 1, line 2, "city, state, postal code",
- * country, phone and the KRA PIN, empty lines left out. No lines for no address.
+ * country, phone and the KRA PIN, empty lines left out. An address without a name takes
+ * `fallbackName` (the customer's); no address gives that name alone, or no lines.
  */
-export function addressLines(address: DocumentAddress | null | undefined): string[] {
+export function addressLines(
+  address: DocumentAddress | null | undefined,
+  fallbackName = '',
+): string[] {
   const fields = record(address);
-  if (fields === null) return [];
+  if (fields === null) return fallbackName === '' ? [] : [fallbackName];
   const locality = [
     trimmed(fields.city),
     firstText(fields.state, fields.province),
@@ -75,7 +79,7 @@ export function addressLines(address: DocumentAddress | null | undefined): strin
     .join(', ');
   const taxId = trimmed(fields.tax_id);
   return [
-    firstText(fields.full_name) || personName(fields),
+    firstText(fields.full_name) || personName(fields) || fallbackName,
     firstText(fields.address_line_1, fields.address1),
     firstText(fields.address_line_2, fields.address2),
     locality,

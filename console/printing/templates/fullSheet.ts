@@ -4,6 +4,7 @@ import { clamp, logoHtml, sheetOpeningTag } from './branding';
 import {
   documentCurrency,
   orderNumberText,
+  personName,
   record,
   text,
   trimmed,
@@ -21,7 +22,7 @@ import {
   itemViews,
   labelled,
   linesHtml,
-  paymentMethodShown,
+  paymentShown,
   settlementTotalsRows,
   statusBadgeHtml,
   thankYouShown,
@@ -135,9 +136,11 @@ function customerHtml(order: DocumentOrder, settings: TemplateSettings): string 
   const columns: string[] = [];
   if (flags.show_billing_address) {
     const billing = record(order.billing_address) ?? record(order.shipping_address);
+    // The bill goes to the customer by name even when the order holds no address for them.
+    const billed = addressLines(billing, personName(record(order.customer)));
     columns.push(
       `<div class="party"><div class="section-label">${escapeHtml(label('bill_to', language))}</div>` +
-        `${addressHtml(addressLines(billing))}${linesHtml(contacts, 'contact-line')}</div>`,
+        `${addressHtml(billed)}${linesHtml(contacts, 'contact-line')}</div>`,
     );
   }
   if (flags.show_shipping_address) {
@@ -207,16 +210,16 @@ function totalsHtml(
   settings: TemplateSettings,
   currency: string,
 ): string {
-  const rows = totalsRows(order, settings, currency);
+  const rows = totalsRows(order, seller, settings, currency);
   const settlement = settlementTotalsRows(type, order, seller, settings, currency);
   if (rows === null && settlement.length === 0) return '';
-  const method = rows === null ? '' : paymentMethodShown(order, settings);
+  const payment = rows === null ? null : paymentShown(order, settings);
   const row = (entry: TotalsRow) =>
     `<tr${entry.total ? ' class="grand-total"' : ''}><th>${escapeHtml(entry.label)}</th><td class="money">${escapeHtml(entry.value)}</td></tr>`;
   const body = (rows ?? []).map(row);
-  if (method !== '') {
+  if (payment !== null) {
     body.push(
-      `<tr class="paid-via"><th>${escapeHtml(label('paid_via', settings.branding.language))}</th><td>${escapeHtml(method)}</td></tr>`,
+      `<tr class="paid-via"><th>${escapeHtml(payment.label)}</th><td>${escapeHtml(payment.method)}</td></tr>`,
     );
   }
   body.push(...settlement.map(row));

@@ -21,7 +21,7 @@ import {
   helpLine,
   itemViews,
   linesHtml,
-  paymentMethodShown,
+  paymentShown,
   settlementTotalsRows,
   statusBadgeHtml,
   thankYouShown,
@@ -139,7 +139,7 @@ function itemsHtml(
     );
   }
   const totals = [
-    ...(totalsRows(order, settings, currency) ?? []),
+    ...(totalsRows(order, seller, settings, currency) ?? []),
     ...settlementTotalsRows(type, order, seller, settings, currency),
   ];
   const footer = totals.map(
@@ -160,14 +160,14 @@ function closingHtml(
   settings: TemplateSettings,
   context: SheetContext,
 ): string {
-  const method = paymentMethodShown(order, settings);
+  const payment = paymentShown(order, settings);
   const thanks = thankYouShown(settings);
   const help = helpLine(settings, seller, 'Need help? ');
   return [
     DIVIDER,
-    method === ''
+    payment === null
       ? ''
-      : `<div class="paid-via align-center">${escapeHtml(`${label('paid_via', settings.branding.language)} ${method}`)}</div>`,
+      : `<div class="paid-via align-center">${escapeHtml(`${payment.label} ${payment.method}`)}</div>`,
     blocksHtml(settings.blocks, context),
     thanks === '' ? '' : `<div class="thank-you align-center">${escapeHtml(thanks)}</div>`,
     help === '' ? '' : `<div class="help-line align-center">${escapeHtml(help)}</div>`,

@@ -97,7 +97,8 @@ describe('full sheets of each document type', () => {
       ],
       totals: [
         ['Total', 'Ksh 3,600'],
-        ['Paid via', 'M-PESA'],
+        // The order is not paid yet: the rider must not read it as settled.
+        ['Pay via', 'M-Pesa'],
       ],
       present: [
         'Ship to Amina Otieno Moi Avenue 12 Nairobi Kenya 0712345678',
@@ -150,7 +151,7 @@ describe('the receipt sheet', () => {
         'Order 1001 01 Mar 2026 ' +
         'Unga 2kg Maize 2× Ksh 3,000 Sugar 1kg 1× Ksh 500 ' +
         'Subtotal Ksh 3,500 Discount -Ksh 150 Shipping Ksh 250 Total Ksh 3,600 ' +
-        'Paid via M-PESA KRA eTIMS CU Serial: KRACU0100000001 Fiscalized: 01 Mar 2026 Thank you!',
+        'Paid via M-Pesa KRA eTIMS CU Serial: KRACU0100000001 Fiscalized: 01 Mar 2026 Thank you!',
     );
     // The totals' labels span every column but the amount's.
     expect(html).toContain('<th colspan="2">Total</th>');
@@ -190,15 +191,15 @@ describe('amounts and dates', () => {
       TOTALS,
     ],
     [
-      'tax and a transaction fee print when present',
-      { ...ORDER, tax: 480, service_fee: 35.5 },
+      'tax inside the prices and an M-Pesa fee print when present',
+      { ...ORDER, tax: 480, service_fee: 35.5, total: 3635.5 },
       [
         ['Subtotal', 'Ksh 3,500'],
         ['Discount', '-Ksh 150'],
         ['Shipping', 'Ksh 250'],
-        ['Transaction fee', 'Ksh 35.5'],
-        ['Tax', 'Ksh 480'],
-        ['Total', 'Ksh 3,600'],
+        ['M-Pesa fee', 'Ksh 35.5'],
+        ['Total', 'Ksh 3,635.5'],
+        ['Tax incl.', 'Ksh 480'],
       ],
     ],
     [

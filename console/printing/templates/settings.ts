@@ -236,7 +236,8 @@ const TYPE_DEFAULTS: Record<DocumentType, TypeDefaults> = {
     layout: 'centered',
     customer: [N, N, N, N],
     lineItems: [N, Y, N, N, Y, N],
-    totals: [Y, Y, Y, Y, N, Y],
+    // The fee is on: a receipt whose total holds an M-Pesa fee must say so.
+    totals: [Y, Y, Y, Y, Y, Y],
     blocks: () => [
       createBlock('etims', {
         title: 'KRA eTIMS',

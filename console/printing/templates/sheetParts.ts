@@ -13,9 +13,17 @@ import {
 } from './documentData';
 import { money } from './format';
 import { escapeHtml } from './html';
-import { label, type DocumentLanguage } from './labels';
+import { label, type DocumentLanguage, type LabelKey } from './labels';
 import type { TemplateSettings } from './settings';
 import type { DocumentType } from './documentTypes';
+import {
+  orderCharges,
+  taxLabel,
+  unexplainedAmount,
+  type ChargeKey,
+  type TaxFigure,
+} from '../orderCharges';
+import { paymentMethodName, paymentWording } from '../paymentMethods';
 import { settlementRows } from '../settlementRows';
 
 export interface TotalsRow {
@@ -25,43 +33,79 @@ export interface TotalsRow {
   total: boolean;
 }
 
+const CHARGE_LABEL_KEYS: Record<ChargeKey, LabelKey> = {
+  delivery: 'shipping',
+  mpesa_fee: 'mpesa_fee',
+  card_fee: 'card_fee',
+  service_fee: 'transaction_fee',
+  tip: 'tip',
+};
+
 /**
  * The totals rows in print order, each only when its switch is on and its amount is
- * there and not zero; the total follows the same zero rule. Null when every switch of
- * the totals section is off, so the section is left out altogether.
+ * there and not zero; the total follows the same zero rule. Tax added to the prices
+ * comes before the total; tax inside them is shown after it ("VAT 16 % incl."), as part
+ * of the total rather than on top of it. When the rows printed between subtotal and
+ * total do not make up the total (a switched-off row, an old stored order) the rest
+ * prints as "Other charges" or "Adjustment", so the figures on paper always add up.
+ * Null when every switch of the totals section is off: the section is left out.
  */
 export function totalsRows(
   order: DocumentOrder,
+  seller: DocumentSeller,
   settings: TemplateSettings,
   currency: string,
 ): TotalsRow[] | null {
   const flags = settings.totals;
-  const anyOn =
+  const breakdown =
     flags.show_subtotal ||
     flags.show_discount ||
     flags.show_shipping ||
     flags.show_service_fee ||
-    flags.show_tax ||
-    flags.show_payment_method;
-  if (!anyOn) return null;
+    flags.show_tax;
+  if (!breakdown && !flags.show_payment_method) return null;
   const language = settings.branding.language;
+  const figures = orderCharges(order, seller.tax);
   const rows: TotalsRow[] = [];
-  const add = (shown: boolean, key: string, value: unknown, negative = false) => {
-    const figure = amount(value);
-    if (!shown || figure === null || figure === 0) return;
-    // A discount reads as money taken off, whichever sign the order stored it with.
-    const printed = negative ? -Math.abs(figure) : figure;
-    rows.push({ label: label(key, language), value: money(printed, currency), total: false });
+  const printed: number[] = [];
+  const add = (shown: boolean, key: string, value: number | null, sign = 1) => {
+    if (!shown || value === null) return;
+    rows.push({ label: label(key, language), value: money(sign * value, currency), total: false });
+    printed.push(sign * value);
   };
-  add(flags.show_subtotal, 'subtotal', order.subtotal);
-  add(flags.show_discount, 'discount', order.discount, true);
-  add(flags.show_shipping, 'shipping', order.shipping_cost);
-  add(flags.show_service_fee, 'transaction_fee', order.service_fee);
-  add(flags.show_tax, 'tax', order.tax);
-  const total = amount(order.total);
-  if (total !== null && total !== 0) {
-    rows.push({ label: label('total', language), value: money(total, currency), total: true });
+  add(flags.show_subtotal, 'subtotal', figures.subtotal);
+  add(flags.show_discount, 'discount', figures.discount, -1);
+  // A tip has no switch of its own: it prints wherever the template shows a breakdown.
+  const chargeShown: Record<ChargeKey, boolean> = {
+    delivery: flags.show_shipping,
+    mpesa_fee: flags.show_service_fee,
+    card_fee: flags.show_service_fee,
+    service_fee: flags.show_service_fee,
+    tip: breakdown,
+  };
+  for (const charge of figures.charges) {
+    add(chargeShown[charge.key], CHARGE_LABEL_KEYS[charge.key], charge.amount);
   }
+  const { tax, total } = figures;
+  const taxRow = (entry: TaxFigure): TotalsRow => ({
+    label: taxLabel(entry, label('tax', language), label('tax_included', language)),
+    value: money(entry.amount, currency),
+    total: false,
+  });
+  if (flags.show_tax && tax !== null && !tax.included) {
+    rows.push(taxRow(tax));
+    printed.push(tax.amount);
+  }
+  if (total === null) return rows;
+  if (flags.show_subtotal && figures.subtotal !== null) {
+    const rest = unexplainedAmount(total, printed);
+    if (rest !== null) {
+      const key = rest > 0 ? 'other_charges' : 'adjustment';
+      rows.push({ label: label(key, language), value: money(rest, currency), total: false });
+    }
+  }
+  rows.push({ label: label('total', language), value: money(total, currency), total: true });
+  if (flags.show_tax && tax?.included === true) rows.push(taxRow(tax));
   return rows;
 }
 
@@ -92,9 +136,19 @@ export function settlementTotalsRows(
   return rows;
 }
 
-/** The payment method when the template shows it and the order has one. */
-export function paymentMethodShown(order: DocumentOrder, settings: TemplateSettings): string {
-  return settings.totals.show_payment_method ? trimmed(record(order.payment)?.method) : '';
+/**
+ * The payment line when the template shows it and the order has a method: its display
+ * name, led by "Paid via" only when the order is paid.
+ */
+export function paymentShown(
+  order: DocumentOrder,
+  settings: TemplateSettings,
+): { label: string; method: string } | null {
+  if (!settings.totals.show_payment_method) return null;
+  const payment = record(order.payment);
+  const method = paymentMethodName(payment?.method);
+  if (method === '') return null;
+  return { label: label(paymentWording(payment?.status), settings.branding.language), method };
 }
 
 /** The payment status badge: the status as it stands, styled as paid, refunded or pending. */

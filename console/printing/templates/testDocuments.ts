@@ -34,6 +34,8 @@ export const ORDER: DocumentOrder = {
 
 export const FISCALISED: DocumentOrder = {
   ...ORDER,
+  // Only a paid sale is fiscalised.
+  payment: { status: 'paid', method: 'M-PESA' },
   etims_cu_number: 'KRACU0100000001',
   etims_invoice_number: '0100000001/42',
   etims_qr_url: 'https://etims.kra.go.ke/verify?inv=42',

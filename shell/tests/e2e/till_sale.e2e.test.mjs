@@ -261,7 +261,7 @@ describe('a counter sale at the till of the real shell', () => {
       ),
     );
     assert.match(text, new RegExp(`^...\\|TOTAL +${escapeRegExp(receiptMoney(total))}$`, 'm'));
-    assert.match(text, /^L..\|Payment +CASH$/m);
+    assert.match(text, /^L..\|Payment +Cash$/m);
     assert.deepEqual(report.complaints, [], 'the printer did not understand every byte');
     assert.equal(report.cuts.length, 1, 'one cut at the end of the receipt');
     assert.equal(report.drawer_kicked, true, 'a cash sale opens the drawer');
