@@ -145,6 +145,22 @@ describe('pull', () => {
     });
   });
 
+  it('stores the pulled rows before the position it pulled to', async () => {
+    harness.backend.on('GET', '/sync/pull', () => pullPage({ orders: [{ _id: 'o1' }] }));
+    const written: string[] = [];
+    const set = harness.syncStore.set.bind(harness.syncStore);
+    vi.spyOn(harness.syncStore, 'set').mockImplementation((key, text) => {
+      written.push(key);
+      return set(key, text);
+    });
+    await start();
+    // No timer has run: the rows' write was not left to the table's debounce.
+    expect(written.indexOf('kovrin.sync.table.orders')).toBeGreaterThanOrEqual(0);
+    expect(written.indexOf('kovrin.sync.table.orders')).toBeLessThan(
+      written.indexOf('kovrin.sync.meta'),
+    );
+  });
+
   it.each<[string, Handler | 'offline', Partial<ReturnType<Engine['getSyncStatus']>>]>([
     ['a 401', () => jsonResponse(401, {}), { online: true, lastError: 'unauthorized' }],
     ['a server error', () => jsonResponse(500, {}), { online: false, lastError: 'pull HTTP 500' }],

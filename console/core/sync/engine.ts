@@ -42,7 +42,7 @@ import {
   isForcedOffline,
   subscribeForcedOffline,
 } from '../storage/forcedOffline';
-import { getTableStore, isSyncTable } from '../tables/syncTables';
+import { getTableStore, isSyncTable, type SyncTableName } from '../tables/syncTables';
 import type { EventStream } from './eventStream';
 import {
   parsePushResults,
@@ -169,6 +169,7 @@ async function runPull(live: Session): Promise<void> {
     let cursor = resume?.cursor ?? '';
     let serverTime: string | null = null;
     let complete = false;
+    const changedTables = new Set<SyncTableName>();
 
     for (let page = 0; page < MAX_PULL_PAGES; page += 1) {
       const query = new URLSearchParams();
@@ -193,7 +194,9 @@ async function runPull(live: Session): Promise<void> {
       if (isRecord(body.changes)) {
         for (const [table, rows] of Object.entries(body.changes)) {
           // Rows of a table this console does not keep have nowhere to go.
-          if (isSyncTable(table) && Array.isArray(rows)) getTableStore(table).applyRows(rows);
+          if (isSyncTable(table) && Array.isArray(rows) && getTableStore(table).applyRows(rows)) {
+            changedTables.add(table);
+          }
         }
       }
       const next = nonEmptyText(body.next_cursor);
@@ -213,6 +216,9 @@ async function runPull(live: Session): Promise<void> {
     }
     if (serverTime !== null) {
       pulledAt = serverTime;
+      // The rows first: a reload must never find the pull's position stored ahead of
+      // rows still waiting for their debounced write, or they would not be pulled again.
+      await Promise.all([...changedTables].map((table) => getTableStore(table).flushNow()));
       await writeSyncMeta({ lastPulledAt: serverTime });
       if (current(mine) === null) return;
       publishSyncStatus({ lastPulledAt: serverTime });
