@@ -532,6 +532,16 @@ describe('encodeReceipt', () => {
     },
   );
 
+  it.each([
+    ['a payment with its code', { mpesa_receipt: 'SBK7XYZ123' }, '', true],
+    ['a code the note already names', { mpesa_receipt: 'SBK7XYZ123' }, 'M-Pesa SBK7XYZ123', false],
+    ['a payment without one', {}, '', false],
+  ])('prints the M-Pesa reference of %s: %s', (_case, code, notes, printed) => {
+    const order = { ...ORDER, payment: { method: 'mpesa', ...code }, notes };
+    const bytes = [...encodeReceipt(order, STORE, { paperWidth: 58 })];
+    expect(containsRun(bytes, line('M-Pesa ref' + sp(12) + 'SBK7XYZ123'))).toBe(printed);
+  });
+
   it('falls back to one byte per character where there is no UTF-8 encoder', () => {
     vi.stubGlobal('TextEncoder', undefined);
     const bytes = encodeReceipt({ ...ORDER, items: [{ title: 'Café', price: 80 }] }, STORE, {

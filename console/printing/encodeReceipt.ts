@@ -94,6 +94,11 @@ export function encodeReceipt(
   if (name !== '') out.line(pair('Customer', name, width));
   const method = paymentMethodName(order.payment?.method);
   if (method !== '') out.line(pair('Payment', method, width));
+  // The M-Pesa confirmation code, unless the receipt's note already carries it.
+  const mpesaCode = order.payment?.mpesa_receipt;
+  if (present(mpesaCode) && !(order.notes ?? '').includes(mpesaCode)) {
+    out.line(pair('M-Pesa ref', mpesaCode, width));
+  }
   out.line(rule(width));
 
   for (const item of orderItems(order)) {

@@ -25,7 +25,12 @@ export interface ReceiptOrder {
   created_at?: Maybe<string>;
   customer?: Maybe<{ first_name?: Maybe<string>; last_name?: Maybe<string> }>;
   shipping_address?: Maybe<{ full_name?: Maybe<string> }>;
-  payment?: Maybe<{ method?: Maybe<string>; status?: Maybe<string> }>;
+  payment?: Maybe<{
+    method?: Maybe<string>;
+    status?: Maybe<string>;
+    /** The M-Pesa confirmation code of the payment. */
+    mpesa_receipt?: Maybe<string>;
+  }>;
   items?: Maybe<readonly ReceiptItem[]>;
   subtotal?: Maybe<number>;
   discount?: Maybe<number>;

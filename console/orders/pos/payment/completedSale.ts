@@ -5,6 +5,7 @@
  */
 import { isRecord } from '../../../core/json';
 import type { Row } from '../../../core/tables/rows';
+import { taxSettingOf } from '../../../printing/orderCharges';
 import type { CompletedSale } from '../../../printing/receiptPrint';
 import type { ReceiptOrder, ReceiptStore } from '../../../printing/receiptTypes';
 import type { CartLine } from '../cart';
@@ -87,6 +88,7 @@ export function receiptStoreOf(seller: unknown): ReceiptStore | null {
     business_email: textField(seller, 'business_email'),
     tax_id: textField(seller, 'tax_id'),
     currency: textField(seller, 'currency'),
+    tax: taxSettingOf(seller.tax),
   };
 }
 
