@@ -90,7 +90,6 @@ Json lineFor(Services& services, Session& session, const std::string& sellerId, 
       {"price", price},
       {"quantity", static_cast<long>(quantity.get<double>())},
       {"discount", 0},
-      {"tax", 0},
       {"status", "delivered"},
       {"fulfilled", true},
       {"seller_id", sellerId}};
@@ -204,7 +203,7 @@ PricedCart priceCart(Services& services, Session& session, const std::string& se
     order["location_name"] = optionalText(body, "location_name", "location_name");
   }
   order["currency"] = "KES";
-  order["tax"] = 0;
+  // The shelf prices hold the VAT; recording the sale works it out per line.
   order["tax_inclusive"] = true;
   order["shipping_cost"] = 0;
   order["client_uuid"] = newObjectId();

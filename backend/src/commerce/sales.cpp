@@ -6,6 +6,7 @@
 #include "commerce/order_amounts.h"
 #include "commerce/order_lifecycle.h"
 #include "commerce/order_numbers.h"
+#include "commerce/sale_vat.h"
 #include "commerce/seller_settings.h"
 #include "commerce/stock.h"
 #include "http/http_error.h"
@@ -20,13 +21,18 @@ bool isPointOfSale(OrderSource source) {
   return source == OrderSource::OfflineSale || source == OrderSource::PointOfSale;
 }
 
+// Sales rung up at a counter, the demo shop's included: the server prices their VAT.
+bool isTillSale(OrderSource source) {
+  return isPointOfSale(source) || source == OrderSource::Demo;
+}
+
 // Fields only the backend writes; whatever a client sent under these names is dropped.
 void dropServerFields(Json& order) {
   for (const char* field :
        {"etims_sync_status", "etims_cu_number", "etims_invoice_number", "etims_qr_url",
         "etims_synced_at", "etims_last_error", "etims_submission_id", "etims_attempts",
-        "etims_seller_pin", "stock_movements", "stock_taken", "order_seq", "deleted_at",
-        "archived_at", "invoice_id", "updated_at"}) {
+        "etims_seller_pin", "etims_tax_summary", "stock_movements", "stock_taken", "order_seq",
+        "deleted_at", "archived_at", "invoice_id", "updated_at"}) {
     order.erase(field);
   }
 }
@@ -147,6 +153,9 @@ Json recordOrderWith(Services& services, Session& session, const std::string& se
   applySourceDefaults(order, options.source, madeAt);
 
   const SellerSettings seller = readSellerSettings(services, session, sellerId);
+  if (isTillSale(options.source)) {
+    priceTillSaleVat(services, session, sellerId, seller.vat, order);
+  }
   const std::string given = textField(order, "order_number");
   if (given.rfind("OFF-", 0) == 0) {
     order["offline_order_number"] = given;

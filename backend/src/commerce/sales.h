@@ -24,6 +24,8 @@ enum class OrderSource { OfflineSale, PointOfSale, Manual, Demo };
 //   `tax_inclusive` is true) and `total`. Missing amounts are worked out; given ones must
 //   match to the cent (one cent of rounding is allowed), else 400 naming the field.
 // - `payment` {`status`: "paid" | "pending" | ..., `method`}; paid orders are fiscalised.
+// - a till sale (offline, point of sale, demo) gets its VAT from the store's tax setting
+//   (priceTillSaleVat): what the till sent as `tax` is replaced, the total stays.
 // - `created_at` of an offline or demo sale is kept as the time of the sale.
 // The number is the store's next one in its order ID format ("#1001" by default); an
 // "OFF-..." number from the till is kept as `offline_order_number`. A till sale pushed

@@ -43,6 +43,7 @@ SellerSettings readSellerSettings(Services& services, Session& session,
   const Json payout = profile.value("payout_method", Json());
   settings.payoutConfigured = !payout.is_null() && !(payout.is_string() && payout.empty()) &&
                               !(payout.is_object() && payout.empty());
+  settings.vat = vatSettingOf(profile.value("tax", Json()));
   return settings;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/services.h"
+#include "commerce/order_vat.h"
 
 namespace kovrin::backend {
 
@@ -20,6 +21,7 @@ struct SellerSettings {
   bool splitPayments = false;
   double cardFeeRate = 0.029;
   bool payoutConfigured = false;
+  VatSetting vat;  // `tax`
 };
 
 SellerSettings readSellerSettings(Services& services, Session& session,

@@ -42,7 +42,8 @@ Json saleLine(const Json& product, int quantity, std::mt19937& random) {
   return line;
 }
 
-// A paid counter sale with VAT inside the prices, as the till records it.
+// A paid counter sale at shelf prices, VAT inside them; recording it prices the VAT from
+// the store's tax setting, as for a sale from the till.
 Json counterSale(Json items, const catalogue::LocationRef& at, const std::string& when, bool paid,
                  const std::string& method) {
   double subtotal = 0;
@@ -53,9 +54,7 @@ Json counterSale(Json items, const catalogue::LocationRef& at, const std::string
   return {{"items", std::move(items)},
           {"subtotal", subtotal},
           {"discount", 0},
-          {"tax_rate", 16},
           {"tax_inclusive", true},
-          {"tax", roundCents(subtotal * 16.0 / 116.0)},
           {"total", subtotal},
           {"currency", "KES"},
           {"status", paid ? "delivered" : "pending"},
@@ -87,6 +86,10 @@ std::vector<Json> sellerProducts(Session& session, const std::string& sellerId) 
 }
 
 }  // namespace
+
+Json demoVatSetting() {
+  return {{"enabled", true}, {"rate", 16}, {"name", "VAT"}, {"prices_include", true}};
+}
 
 int seedDemoOrders(Services& services, Session& session, const std::string& sellerId) {
   std::mt19937 random(20260315);
@@ -157,6 +160,7 @@ int seedLargeStore(Services& services, int products, const std::string& password
     owner.firstName = "Benchmark";
     owner.lastName = "Owner";
     owner.storeName = "Benchmark Duka";
+    owner.extra = {{"tax", demoVatSetting()}};
     const std::string sellerId = createSellerAccount(services, session, owner)["_id"];
     auto mark = session.prepare(
         "INSERT INTO seeded_stores (kind, seller_id, owner_email, staff_email, orders_seeded) "

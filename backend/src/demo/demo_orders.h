@@ -6,6 +6,9 @@
 
 namespace kovrin::backend::demo {
 
+// The demo stores are VAT-registered: 16 %, shelf prices including it.
+Json demoVatSetting();
+
 // Three weeks of counter sales of the demo shop through recordOrder (cash and M-Pesa,
 // some for known customers), inside the caller's write transaction. Returns how many.
 int seedDemoOrders(Services& services, Session& session, const std::string& sellerId);

@@ -71,7 +71,8 @@ std::string seedShop(Services& services, Session& session, const std::string& pa
                  {"sales_channels", {"inperson", "online"}},
                  {"experience_level", "selling"},
                  {"phone", "+254 712 000 321"},
-                 {"tagline", "Fresh groceries and household goods in Kawangware"}};
+                 {"tagline", "Fresh groceries and household goods in Kawangware"},
+                 {"tax", demo::demoVatSetting()}};
   const std::string sellerId = createSellerAccount(services, session, owner)["_id"];
 
   NewStaff staff;
@@ -168,6 +169,14 @@ std::string seedDemo(Services& services) {
   try {
     const std::string sellerId = services.db.write([&](Session& session) {
       if (auto seeded = seededStore(session, "demo")) {
+        // A demo shop seeded before it was VAT-registered becomes so, unless its owner has
+        // chosen a tax setting since.
+        auto profile =
+            services.documents.find(session, seeded->sellerId, "sellers", seeded->sellerId);
+        if (profile && !profile->contains("tax")) {
+          services.documents.patch(session, seeded->sellerId, "sellers", seeded->sellerId,
+                                   {{"tax", demo::demoVatSetting()}});
+        }
         return seeded->sellerId;
       }
       const std::string id = seedShop(services, session, password);

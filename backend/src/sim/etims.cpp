@@ -7,6 +7,7 @@
 #include "commerce/notifications.h"
 #include "commerce/order_numbers.h"
 #include "commerce/sale_facts.h"
+#include "commerce/sale_vat.h"
 #include "commerce/seller_settings.h"
 #include "commerce/text_format.h"
 #include "sim/payments_switches.h"
@@ -66,6 +67,8 @@ void submit(Services& services, const std::string& sellerId, const std::string& 
       fields["etims_synced_at"] = isoTime(services.clock.now());
       fields["etims_last_error"] = nullptr;
       fields["etims_seller_pin"] = seller.kraPin.empty() ? Json() : Json(seller.kraPin);
+      // What the invoice declared: the taxable amount and the tax of each class and rate.
+      fields["etims_tax_summary"] = vatSummary(*order);
     } else {
       const bool last = attempts >= kAttempts;
       fields["etims_sync_status"] = last ? "failed_permanent" : "failed";
@@ -98,6 +101,13 @@ void schedule(Services& services, const std::string& sellerId, const std::string
   });
 }
 
+// "16%", "8.5%".
+std::string formatRate(double percent) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g%%", percent);
+  return buffer;
+}
+
 std::string verificationPage(const Json& order, const std::string& sellerName) {
   const auto total = money::toCents(order.value("total", 0.0));
   std::string rows;
@@ -109,9 +119,17 @@ std::string verificationPage(const Json& order, const std::string& sellerName) {
   row("CU number", textField(order, "etims_cu_number"));
   row("Invoice number", textField(order, "etims_invoice_number"));
   row("Order", textField(order, "order_number"));
-  row("Total",
-      money::formatMoney(
-          total, textField(order, "currency").empty() ? "KES" : textField(order, "currency")));
+  const std::string currency =
+      textField(order, "currency").empty() ? "KES" : textField(order, "currency");
+  for (const Json& group : order.value("etims_tax_summary", Json::array())) {
+    const std::string rate = formatRate(numberField(group, "rate"));
+    const std::string kind = textField(group, "tax_class");
+    const std::string label = kind.empty() || kind == "standard" ? rate : kind + " " + rate;
+    row("Taxable amount (" + label + ")",
+        money::formatMoney(centsField(group, "taxable_amount"), currency));
+    row("Tax (" + label + ")", money::formatMoney(centsField(group, "tax_amount"), currency));
+  }
+  row("Total", money::formatMoney(total, currency));
   row("Fiscalised at", textField(order, "etims_synced_at"));
   return "<!doctype html><html><head><meta charset=\"utf-8\"><title>KRA eTIMS invoice</title>"
          "<style>body{font-family:sans-serif;max-width:480px;margin:2em auto}"

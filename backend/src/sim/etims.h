@@ -11,8 +11,10 @@ namespace kovrin::backend {
 // The simulated KRA eTIMS: a paid order waits with `etims_sync_status` "pending" and, a
 // moment later (`Config::etimsDelay`), receives its control unit number, invoice number and
 // verification link ("synced"), or a failure ("failed", retried automatically a few times
-// before "failed_permanent") while the eTIMS switch says fail. Every write goes through
-// the document store, so tills learn of it through the change stream.
+// before "failed_permanent") while the eTIMS switch says fail. A synced order also keeps
+// what its invoice declared, `etims_tax_summary`: per tax class and rate, the taxable
+// amount and the tax. Every write goes through the document store, so tills learn of it
+// through the change stream.
 
 void createEtimsTables(Session& session);
 
