@@ -1,19 +1,20 @@
 import { useState } from 'react';
-import { Link, useNavigate } from 'react-router';
+import { Link, useLocation, useNavigate } from 'react-router';
 import { Button, TextField } from '../../ui';
 import { authAPI } from '../api/facades/authAPI';
 import { AuthFooterLine, AuthPage } from './AuthPage';
 import { failureText } from './authErrors';
 import { emailError } from './fields';
 import { SEND_RESET_CODE_FAILED } from './passwordReset';
-import { LOGIN_PATH, resetPasswordPath } from './routes';
+import { authHandoff, LOGIN_PATH, resetPasswordPath } from './routes';
 import { useLeaveScreen } from './useLeaveScreen';
 
 /** Asks for a password reset code by e-mail, then leads on to the reset screen. */
 export function ForgotPasswordScreen() {
   const navigate = useNavigate();
   const leave = useLeaveScreen();
-  const [email, setEmail] = useState('');
+  const handed = authHandoff(useLocation().state).email;
+  const [email, setEmail] = useState(handed);
   const [fieldError, setFieldError] = useState<string | null>(null);
   const [invalidKey, setInvalidKey] = useState(0);
   const [requestError, setRequestError] = useState<string | null>(null);

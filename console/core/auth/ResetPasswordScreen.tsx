@@ -45,7 +45,10 @@ export function ResetPasswordScreen() {
     setRequestError(null);
     try {
       await authAPI.resetPassword(resetBody(email, form));
-      void navigate(LOGIN_PATH, { replace: true });
+      void navigate(LOGIN_PATH, {
+        replace: true,
+        state: { email: email ?? '', passwordReset: true },
+      });
     } catch (failure) {
       setRequestError(failureText(failure, RESET_FAILED));
       setBusy(false);

@@ -1,11 +1,11 @@
 import { useState } from 'react';
-import { Link } from 'react-router';
+import { Link, useLocation } from 'react-router';
 import { Button, TextField } from '../../ui';
 import type { SignInResult } from '../session/sessionRecords';
 import { AuthFooterLine, AuthPage } from './AuthPage';
 import { CodeStep } from './CodeStep';
 import { emailError } from './fields';
-import { FORGOT_PASSWORD_PATH, REGISTER_PATH } from './routes';
+import { authHandoff, FORGOT_PASSWORD_PATH, PASSWORD_RESET_DONE, REGISTER_PATH } from './routes';
 import {
   SIGN_IN_STEP_COUNT,
   checkPassword,
@@ -25,8 +25,9 @@ import { useResendCooldown } from './useResendCooldown';
 export function SignInScreen() {
   const leave = useLeaveScreen();
   const cooldown = useResendCooldown();
+  const handoff = authHandoff(useLocation().state);
   const [step, setStep] = useState<SignInStep>(0);
-  const [email, setEmail] = useState('');
+  const [email, setEmail] = useState(handoff.email);
   const [password, setPassword] = useState('');
   const [fieldError, setFieldError] = useState<string | null>(null);
   const [invalidKey, setInvalidKey] = useState(0);
@@ -121,7 +122,7 @@ export function SignInScreen() {
     <>
       {step < 2 && (
         <AuthFooterLine>
-          <Link className="auth-link" to={FORGOT_PASSWORD_PATH}>
+          <Link className="auth-link" to={FORGOT_PASSWORD_PATH} state={{ email: email.trim() }}>
             Forgot password?
           </Link>
         </AuthFooterLine>
@@ -169,6 +170,11 @@ export function SignInScreen() {
         </Button>
       }
     >
+      {step === 0 && handoff.passwordReset && (
+        <p className="auth-page__note" role="status">
+          {PASSWORD_RESET_DONE}
+        </p>
+      )}
       {step === 0 ? (
         <TextField
           key="email"
