@@ -201,6 +201,18 @@ describe('a till sale after it is paid', () => {
     const beforeOffline = await sellTo(walkIn, 'Achieng Regular');
     const queued = (await outbox()).find((entry) => entry.table === 'orders');
     assert.equal(queued?.row.customer_id, walkIn._id, 'the queued sale names its customer');
+    // Her page, still offline, counts the orders on this device and says so.
+    await page().goto(new URL(`/customers/${walkIn._id}`, page().url()).href);
+    await page()
+      .getByText('Offline: these figures count only the orders on this device.', { exact: false })
+      .waitFor();
+    const figure = (label) =>
+      page()
+        .locator('.k-screen-figure')
+        .filter({ has: page().getByText(label, { exact: true }) })
+        .locator('.k-screen-figure__value');
+    assert.equal(await figure('Orders').innerText(), '2');
+    await page().goto(new URL('/pos', page().url()).href);
     await setForcedOffline(false);
     await counted(walkIn, beforeOffline);
 
@@ -227,6 +239,8 @@ describe('a till sale after it is paid', () => {
       (await orderRows()).find(
         (row) =>
           !known.has(row.client_uuid) &&
+          // The earlier test's sales to customers may still be arriving from the backend.
+          row.shipping_address?.full_name === 'Walk-in customer' &&
           !row.order_number.startsWith('OFF-') &&
           typeof row.etims_cu_number === 'string' &&
           row.etims_cu_number !== '',
@@ -280,5 +294,48 @@ describe('a till sale after it is paid', () => {
     await newSale();
     await setForcedOffline(false);
     await until('the outbox drained', async () => (await outbox()).length === 0);
+  });
+
+  it('offline, records M-Pesa by hand for the net with the SMS code, kept and printed', async () => {
+    await page().goto(new URL('/pos', page().url()).href);
+    await setForcedOffline(true);
+    await ringUp();
+    await page()
+      .getByRole('button', { name: /^CHARGE/ })
+      .click();
+    const net = tillMoney(product.price);
+    // The tile says what the button records: the net, with no prompt fee.
+    const tile = sheet().getByRole('radio', { name: /^M-Pesa/ });
+    assert.ok((await tile.innerText()).includes(net), await tile.innerText());
+    await tile.click();
+    const record = sheet().getByRole('button', { name: `Record M-Pesa · ${net}` });
+    const code = sheet().getByLabel('M-Pesa code (optional)');
+
+    await code.fill('sbk7xyz12');
+    await sheet().getByText('An M-Pesa code has 10 letters and digits, e.g. SBK7XYZ123').waitFor();
+    assert.equal(await record.isDisabled(), true, 'a code of the wrong shape is not recorded');
+    await code.fill('sbk7xyz123');
+    assert.equal(await code.inputValue(), 'SBK7XYZ123');
+    await record.click();
+    await sheet().getByText('M-Pesa SBK7XYZ123').waitFor();
+    const queuedBefore = await until('the queued sale', async () =>
+      (await outbox()).find((entry) => entry.row?.payment?.mpesa_receipt === 'SBK7XYZ123'),
+    );
+    assert.equal(queuedBefore.row.total, product.price);
+
+    const printedBefore = (await printedTexts()).length;
+    await sheet().getByRole('button', { name: 'Print receipt' }).click();
+    await until('the receipt', async () => (await printedTexts()).length === printedBefore + 1);
+    assert.match(await printedText(printedBefore), /M-Pesa( ref)?\s+SBK7XYZ123/);
+    await newSale();
+
+    await setForcedOffline(false);
+    const answer = await until('the synced sale on the backend', async () => {
+      const found = await requestJson(`${backend.apiBase}/orders?search=SBK7XYZ123`, { token });
+      const list = found.body.orders ?? found.body;
+      return Array.isArray(list) && list.length === 1 ? list[0] : undefined;
+    });
+    assert.equal(answer.payment.mpesa_receipt, 'SBK7XYZ123');
+    assert.equal(answer.payment.method, 'mpesa');
   });
 });
