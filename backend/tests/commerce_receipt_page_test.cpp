@@ -186,7 +186,11 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    404},
         LookupCase{"OrderIdOfAnOnlineTillSale",
-                   [](const ReceiptShop& s) { return "/r/" + s.tillSale.value("_id", ""); }, 404}),
+                   [](const ReceiptShop& s) { return "/r/" + s.tillSale.value("_id", ""); }, 404},
+        // A sale the backend recorded itself gets a random client uuid, whose page opens.
+        LookupCase{"ClientUuidOfAnOnlineTillSale",
+                   [](const ReceiptShop& s) { return "/r/" + s.tillSale.value("client_uuid", ""); },
+                   200}),
     [](const ::testing::TestParamInfo<LookupCase>& shown) {
       return std::string(shown.param.name);
     });

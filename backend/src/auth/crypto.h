@@ -27,4 +27,8 @@ std::string randomBytes(std::size_t count);
 // `count` decimal digits, each uniformly distributed.
 std::string randomDigits(std::size_t count);
 
+// A version 4 UUID in lower case from the secure generator: an id nobody can guess, such
+// as the key of a sale's public receipt page.
+std::string randomUuid();
+
 }  // namespace kovrin::backend::auth

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "auth/crypto.h"
 #include "commerce/kra_pin.h"
 #include "commerce/order_body.h"
 #include "commerce/vouchers.h"
@@ -206,7 +207,8 @@ PricedCart priceCart(Services& services, Session& session, const std::string& se
   // The shelf prices hold the VAT; recording the sale works it out per line.
   order["tax_inclusive"] = true;
   order["shipping_cost"] = 0;
-  order["client_uuid"] = newObjectId();
+  // The key of the sale's public receipt page: random, not an object id made of the time.
+  order["client_uuid"] = auth::randomUuid();
   return {order, subtotal - discount};
 }
 

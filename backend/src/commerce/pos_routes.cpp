@@ -19,6 +19,7 @@ Json paymentAnswer(Services& services, Session& session, const std::string& sell
   const Json payment = order.value("payment", Json::object());
   Json answer = {{"status", status == "paid" || status == "failed" ? status : "pending"},
                  {"order_id", order["_id"]},
+                 {"client_uuid", order.value("client_uuid", "")},
                  {"order_number", order.value("order_number", "")},
                  {"amount", order.value("total", Json(0))},
                  {"mpesa_receipt", payment.value("mpesa_receipt", Json())},

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { ApiError } from '../../../core/api/apiError';
 import { paidSaleResult, paymentOrderOf, requestFailureText, type PaymentOrder } from './paidSale';
 import { readPaymentAnswer } from './paymentPoll';
+import { receiptRedirectUrl } from '../../../core/outbox/offlineOrder';
 
 const order: PaymentOrder = { orderId: 'o1', orderNumber: 'POS-1042', amount: 1015 };
 
@@ -24,6 +25,17 @@ describe('paidSaleResult', () => {
       mpesaReceipt: 'QGH7XK2P1A',
       mpesaConfirmed: true,
     });
+  });
+
+  it("links the sale's own receipt page when the backend names its client id", () => {
+    const answer = readPaymentAnswer({
+      status: 'paid',
+      client_uuid: '3f2b8c1e-9a4d-4c2b-8f1e-2a3b4c5d6e7f',
+      receipt_url: 'http://127.0.0.1:8787/dev/etims/verify/x',
+    });
+    const result = paidSaleResult(answer, order, 'card', 101_500);
+    expect(result.clientUuid).toBe('3f2b8c1e-9a4d-4c2b-8f1e-2a3b4c5d6e7f');
+    expect(result.receiptUrl).toBe(receiptRedirectUrl('3f2b8c1e-9a4d-4c2b-8f1e-2a3b4c5d6e7f'));
   });
 
   it.each<[string, Record<string, unknown>, PaymentOrder | null, number, string]>([

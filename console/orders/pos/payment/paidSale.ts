@@ -3,6 +3,7 @@
  * result of a confirmed payment, and the text of a request that failed.
  */
 import { apiErrorText } from '../../../core/api/apiError';
+import { receiptRedirectUrl } from '../../../core/outbox/offlineOrder';
 import type { PaymentAnswer } from './paymentPoll';
 import type { SaleResult } from './saleResult';
 
@@ -30,7 +31,11 @@ export function paidSaleResult(
     clientUuid: answer.clientUuid ?? '',
     orderId: answer.orderId ?? order?.orderId ?? '',
     orderNumber: answer.orderNumber ?? order?.orderNumber ?? '',
-    receiptUrl: answer.receiptUrl ?? '',
+    // The sale's own receipt page when the backend named its client id.
+    receiptUrl:
+      answer.clientUuid === null
+        ? (answer.receiptUrl ?? '')
+        : receiptRedirectUrl(answer.clientUuid),
     total: answer.amount ?? order?.amount ?? tillTotalCents / 100,
     tender,
     mpesaReceipt: mpesa ? answer.mpesaReceipt : null,
