@@ -102,11 +102,11 @@ function Inventory({ stock }: { stock: number }) {
   );
 }
 
-function Metric({ label, value }: { label: string; value: number }) {
+function Metric({ label, value }: { label: string; value: number | null }) {
   return (
     <div className="k-screen-figure product-metric">
       <dt className="k-screen-figure__label">{label}</dt>
-      <dd className="k-screen-figure__value">{value}</dd>
+      <dd className="k-screen-figure__value">{value ?? '—'}</dd>
     </div>
   );
 }
@@ -250,7 +250,11 @@ export function ProductListScreen() {
     () => sortProducts(searchProducts(rows, search, categoryNames), sort),
     [rows, search, categoryNames, sort],
   );
-  const metrics = useMemo(() => productMetrics(rows, total), [rows, total]);
+  const statusCounts = useProductListStore((state) => state.statusCounts);
+  const metrics = useMemo(
+    () => productMetrics(rows, statusCounts, total),
+    [rows, statusCounts, total],
+  );
 
   const open = (product: Product) => void navigate(productPath(product._id));
   const addProduct = () => void navigate('/product/add');
@@ -401,7 +405,12 @@ export function ProductListScreen() {
         <Metric label="Active" value={metrics.active} />
         <Metric label="Draft" value={metrics.draft} />
         <Metric label="Archived" value={metrics.archived} />
-        <Metric label="Out of stock" value={metrics.outOfStock} />
+        <Metric
+          label={
+            metrics.outOfStockLoadedOnly ? `Out of stock (first ${rows.length})` : 'Out of stock'
+          }
+          value={metrics.outOfStock}
+        />
       </dl>
 
       <div className="k-screen-toolbar product-toolbar">

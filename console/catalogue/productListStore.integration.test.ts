@@ -55,4 +55,26 @@ describe('the product list', { timeout: TEST_TIMEOUT_MS }, () => {
       });
     }, UNTIL);
   });
+
+  it('counts the whole catalogue by status while only the first page is loaded', async () => {
+    const shop = await openShop(server(), 'product-counts');
+    // More active products than one page holds, and one draft.
+    for (let index = 0; index < 22; index += 1) {
+      await addProduct(server(), shop, { title: `Unga ${String(index)}`, price: 120 });
+    }
+    const draft = await addProduct(server(), shop, { title: 'Sample jar', price: 10 });
+    await call(server(), 'PUT', `/products/${draft}`, { status: 'draft' }, shop.token);
+    const till = await openTill(newDevice());
+    const list = await import('./productListStore');
+    await till.signIn(shop);
+
+    list.openProductList();
+    await vi.waitFor(() => {
+      expect(list.useProductListStore.getState().statusCounts).not.toBeNull();
+      expect(list.useProductListStore.getState().loading).toBe(false);
+    }, UNTIL);
+    const state = list.useProductListStore.getState();
+    expect(state.rows).toHaveLength(20);
+    expect(state.statusCounts).toEqual({ total: 23, active: 22, draft: 1, archived: 0 });
+  });
 });

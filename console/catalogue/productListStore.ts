@@ -5,7 +5,13 @@
 import { create } from 'zustand';
 import { categoryAPI, productAPI } from '../core/api';
 import { cachedProducts } from '../core/tables/queries';
-import { PRODUCT_PAGE_SIZE, shouldLoadMore, type ProductStatusFilter } from './productListView';
+import {
+  PRODUCT_PAGE_SIZE,
+  shouldLoadMore,
+  statusCountsOf,
+  type ProductStatusFilter,
+  type StatusCounts,
+} from './productListView';
 import {
   categoryNameMap,
   parseCategories,
@@ -26,6 +32,8 @@ export interface ProductListState {
   /** True while the rows come from the device's cache instead of the backend. */
   fromCache: boolean;
   categoryNames: ReadonlyMap<string, string>;
+  /** The whole catalogue's counts by status; null until known. */
+  statusCounts: StatusCounts | null;
 }
 
 const initialState: ProductListState = {
@@ -39,6 +47,7 @@ const initialState: ProductListState = {
   loadError: false,
   fromCache: false,
   categoryNames: new Map(),
+  statusCounts: null,
 };
 
 export const useProductListStore = create<ProductListState>()(() => initialState);
@@ -93,14 +102,47 @@ async function loadPage(page: number, mode: 'open' | 'refresh' | 'more'): Promis
   }
 }
 
-/** The screen opened: page 1 and, once per screen, the category names. */
+let latestCounts = 0;
+
+/**
+ * The catalogue's counts by status, one small request each; offline, counted from the
+ * cache, which holds the whole catalogue.
+ */
+async function loadStatusCounts(): Promise<void> {
+  const request = ++latestCounts;
+  let counts: StatusCounts | null;
+  try {
+    const totalOf = async (status: string | null) => {
+      const response = await productAPI.listMine({
+        limit: 1,
+        ...(status === null ? {} : { status }),
+      });
+      return parseProductPage(response.data).total;
+    };
+    const [total, active, draft, archived] = await Promise.all([
+      totalOf(null),
+      totalOf('active'),
+      totalOf('draft'),
+      totalOf('archived'),
+    ]);
+    counts = { total, active, draft, archived };
+  } catch {
+    const cached = parseProducts(cachedProducts('all'));
+    counts = cached.length > 0 ? statusCountsOf(cached) : null;
+  }
+  if (request === latestCounts) useProductListStore.setState({ statusCounts: counts });
+}
+
+/** The screen opened: page 1, the catalogue's counts and, once per screen, the category names. */
 export function openProductList(): void {
   useProductListStore.setState({ ...initialState });
   void loadPage(1, 'open');
+  void loadStatusCounts();
   void loadCategoryNames();
 }
 
 export function refreshProducts(): Promise<void> {
+  void loadStatusCounts();
   return loadPage(1, 'refresh');
 }
 

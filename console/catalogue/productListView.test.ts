@@ -7,6 +7,7 @@ import {
   nextSortField,
   productMetrics,
   searchProducts,
+  statusCountsOf,
   sortByHeading,
   sortProducts,
 } from './productListView';
@@ -104,13 +105,36 @@ describe('sortProducts', () => {
 });
 
 describe('productMetrics', () => {
-  it('keeps the server total and counts loaded rows; only exactly 0 is out of stock', () => {
-    expect(productMetrics(products, 60)).toEqual({
+  it('takes the totals by status from the whole catalogue, not from the rows loaded so far', () => {
+    // Twenty rows of sixty are loaded; every product of the store is active.
+    const counts = { total: 60, active: 60, draft: 0, archived: 0 };
+    expect(productMetrics(products, counts, 60)).toEqual({
       total: 60,
+      active: 60,
+      draft: 0,
+      archived: 0,
+      outOfStock: 2,
+      outOfStockLoadedOnly: true,
+    });
+  });
+
+  it('shows no status totals while the counts are unknown; only exactly 0 is out of stock', () => {
+    expect(productMetrics(products, null, products.length)).toEqual({
+      total: products.length,
+      active: null,
+      draft: null,
+      archived: null,
+      outOfStock: 2,
+      outOfStockLoadedOnly: false,
+    });
+  });
+
+  it('counts the cached catalogue by status', () => {
+    expect(statusCountsOf(products)).toEqual({
+      total: products.length,
       active: 2,
       draft: 1,
       archived: 1,
-      outOfStock: 2,
     });
   });
 

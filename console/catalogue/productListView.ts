@@ -142,31 +142,55 @@ export function sortFieldName(field: ProductSortField): string {
   return field.charAt(0).toUpperCase() + field.slice(1);
 }
 
-export interface ProductMetrics {
+/** How many products the catalogue holds in all, and with each status. */
+export interface StatusCounts {
   total: number;
   active: number;
   draft: number;
   archived: number;
-  outOfStock: number;
 }
 
-/** The server's total, and counts over the loaded rows only. */
-export function productMetrics(products: readonly Product[], serverTotal: number): ProductMetrics {
-  const metrics: ProductMetrics = {
-    total: serverTotal,
-    active: 0,
-    draft: 0,
-    archived: 0,
-    outOfStock: 0,
-  };
+/** The counts of a list that is the whole catalogue (the cache on this device). */
+export function statusCountsOf(products: readonly Product[]): StatusCounts {
+  const counts: StatusCounts = { total: products.length, active: 0, draft: 0, archived: 0 };
   for (const product of products) {
-    if (product.status === 'active') metrics.active += 1;
-    else if (product.status === 'draft') metrics.draft += 1;
-    else if (product.status === 'archived') metrics.archived += 1;
-    // Negative stock is a backorder, not "out of stock": only exactly 0 counts.
-    if (product.stock === 0) metrics.outOfStock += 1;
+    if (product.status === 'active') counts.active += 1;
+    else if (product.status === 'draft') counts.draft += 1;
+    else if (product.status === 'archived') counts.archived += 1;
   }
-  return metrics;
+  return counts;
+}
+
+export interface ProductMetrics {
+  total: number;
+  /** Null while the catalogue's counts are unknown: better a dash than a wrong number. */
+  active: number | null;
+  draft: number | null;
+  archived: number | null;
+  outOfStock: number;
+  /** True while "Out of stock" counts the loaded rows only, some still to load. */
+  outOfStockLoadedOnly: boolean;
+}
+
+/**
+ * The figures above the list. Totals by status are the whole catalogue's, never a count of
+ * the page loaded so far, so that they add up. Stock is only known for loaded rows.
+ */
+export function productMetrics(
+  loaded: readonly Product[],
+  counts: StatusCounts | null,
+  serverTotal: number,
+): ProductMetrics {
+  // Negative stock is a backorder, not "out of stock": only exactly 0 counts.
+  const outOfStock = loaded.filter((product) => product.stock === 0).length;
+  return {
+    total: counts?.total ?? serverTotal,
+    active: counts?.active ?? null,
+    draft: counts?.draft ?? null,
+    archived: counts?.archived ?? null,
+    outOfStock,
+    outOfStockLoadedOnly: loaded.length < serverTotal,
+  };
 }
 
 export function inventoryText(stock: number): string {

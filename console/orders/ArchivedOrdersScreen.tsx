@@ -1,6 +1,7 @@
 import { Archive, ArchiveRestore, RefreshCw, SearchX } from 'lucide-react';
 import { useEffect, useMemo, useState, type UIEvent } from 'react';
 import { useNavigate } from 'react-router';
+import { RequireScreen } from '../core/frame/AccessNotice';
 import { useLayoutClass } from '../core/frame/useLayoutClass';
 import { formatPrice } from '../core/money';
 import { useNow } from '../core/notifications/useNow';
@@ -138,7 +139,7 @@ function ArchivedRow({ order, nowMs, wide, onUnarchive, onView }: RowProps) {
 }
 
 /** Orders the seller archived, with a local search and unarchiving. */
-export function ArchivedOrdersScreen() {
+function ArchivedOrders() {
   const navigate = useNavigate();
   const wide = useLayoutClass() === 'desktop';
   const nowMs = useNow(CLOCK_TICK_MS);
@@ -304,5 +305,14 @@ export function ArchivedOrdersScreen() {
         }
       />
     </div>
+  );
+}
+
+/** Archived orders, for members who may work with orders. */
+export function ArchivedOrdersScreen() {
+  return (
+    <RequireScreen title="Archived orders">
+      <ArchivedOrders />
+    </RequireScreen>
   );
 }

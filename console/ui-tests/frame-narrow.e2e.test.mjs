@@ -103,6 +103,9 @@ describe('the narrow frame at 390 × 844, in Chromium', () => {
 
   it('searches from the full-window search and opens a result', async () => {
     session = await openSignedIn(browser, { path: '/', ...PHONE });
+    // The home screen asks the order list for its figures; let it finish before counting.
+    await page().locator('.dash-counter').first().waitFor();
+    await page().locator('.dash-counter .k-skeleton').first().waitFor({ state: 'detached' });
     session.backend.sent.length = 0;
     await page().getByRole('button', { name: 'Search', exact: true }).click();
     const search = page().getByRole('dialog', { name: 'Search' });

@@ -55,8 +55,10 @@ describe('the wide frame at 1280 × 800, in Chromium', () => {
     assert.ok(items.includes('Orders') && items.includes('Customers'));
     assert.ok(!items.includes('Products'), 'Products is offered without manage_inventory');
 
-    // Without manage_settings the settings open on the first section the cashier may see.
-    await page().waitForURL('**/settings/customers');
+    // None of the cashier's sections has its screen yet: the list, and a plain statement
+    // instead of a section that only says it is coming.
+    await page().getByText('No settings are open to you yet.').waitFor();
+    assert.equal(new URL(page().url()).pathname, '/settings');
     const sections = page().getByRole('navigation', { name: 'Settings sections' });
     // The address moves first; the list is drawn when the settings frame renders.
     await sections.getByRole('link', { name: 'My Account' }).waitFor();
@@ -65,17 +67,17 @@ describe('the wide frame at 1280 × 800, in Chromium', () => {
       'My Account',
     ]);
     await page().goto(new URL('/settings/general', page().url()).href);
-    await page().waitForURL('**/settings/customers');
+    await page().waitForURL((url) => url.pathname === '/settings');
+    assert.equal(await page().getByText('Coming soon').count(), 0);
   });
 
-  it('opens general settings for the owner, with the store and its address', async () => {
+  it('opens the owner’s settings on the first section that has a screen, with the store and its address', async () => {
     session = await openSignedIn(browser, { path: '/settings' });
-    await page().waitForURL('**/settings/general');
+    await page().waitForURL('**/settings/notifications');
     const list = page().getByRole('complementary', { name: 'Settings' });
     await list.getByText('duka-la-amina.kovrin.shop').waitFor();
     assert.equal(await list.getByRole('link').count(), 15);
     await list.getByText('Kovrin Seller v1.0.0').waitFor();
-    await assertTitle(page(), 'General settings · Kovrin Seller');
   });
 
   it('pins a tool from the tools page into the sidebar, and keeps it on this device', async () => {

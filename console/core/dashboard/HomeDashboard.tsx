@@ -3,7 +3,10 @@ import { useMemo, type ReactNode } from 'react';
 import { IconButton, ScreenPage, Skeleton } from '../../ui';
 import { now } from '../platform/clock';
 import { useAuthStore } from '../session/authStore';
+import { canOpenPath } from '../frame/screenAccess';
+import { usePermissionCheck } from '../frame/usePermissionCheck';
 import { attentionItems } from './attention';
+import { dashboardOffer, offeredAttention, offeredSteps } from './dashboardOffer';
 import { greetingFor, narrowName, todayLabel, wideGreeting } from './greeting';
 import { NeedsAttention } from './NeedsAttention';
 import { QuickActions } from './QuickActions';
@@ -55,8 +58,11 @@ function hasPayoutMethod(payoutMethod: unknown): boolean {
 export function HomeDashboard() {
   const seller = useAuthStore((state) => state.seller);
   const staff = useAuthStore((state) => state.staff);
-  const { figures, isLoading, reload } = useDashboardData();
+  const hasPermission = usePermissionCheck();
   const storeUrl = useStoreUrl();
+  const canOpen = (path: string) => canOpenPath(path, hasPermission);
+  const offer = dashboardOffer(canOpen, storeUrl);
+  const { figures, isLoading, reload } = useDashboardData(offer.orders);
 
   const today = new Date(now());
   const hour = today.getHours();
@@ -66,24 +72,31 @@ export function HomeDashboard() {
 
   const attention = useMemo(
     () =>
-      attentionItems({
-        tenantType: seller?.tenant_type,
-        splitPayments: seller?.split_payments,
-        pendingOrders: figures.pendingOrders,
-        lowStock: figures.lowStock,
-        payoutConfigured,
-      }),
-    [seller, figures, payoutConfigured],
+      offeredAttention(
+        attentionItems({
+          tenantType: seller?.tenant_type,
+          splitPayments: seller?.split_payments,
+          pendingOrders: figures.pendingOrders,
+          lowStock: figures.lowStock,
+          payoutConfigured,
+        }),
+        (path) => canOpenPath(path, hasPermission),
+      ),
+    [seller, figures, payoutConfigured, hasPermission],
   );
   const steps = useMemo(
     () =>
-      setupSteps({
-        totalProducts: figures.totalProducts,
-        hasPayoutMethod: sellerHasPayout,
-        storefrontAddress: storefrontAddress(seller),
-      }),
-    [figures.totalProducts, sellerHasPayout, seller],
+      offeredSteps(
+        setupSteps({
+          totalProducts: figures.totalProducts,
+          hasPayoutMethod: sellerHasPayout,
+          storefrontAddress: storefrontAddress(seller),
+        }),
+        (path) => canOpenPath(path, hasPermission),
+      ),
+    [figures.totalProducts, sellerHasPayout, seller, hasPermission],
   );
+  const counters = offer.orders || offer.products;
 
   return (
     <ScreenPage busy={isLoading}>
@@ -102,43 +115,57 @@ export function HomeDashboard() {
         </div>
       </header>
 
-      <div className="dash-figures">
-        <SalesCard dailySales={figures.dailySales} isLoading={isLoading} />
-        <dl className="dash-counters">
-          <Counter
-            label="Orders"
-            caption="all time"
-            icon={<ShoppingBag />}
-            value={figures.totalOrders}
-            isLoading={isLoading}
-          />
-          <Counter
-            label="Products"
-            caption="in catalogue"
-            icon={<Package />}
-            value={figures.totalProducts}
-            isLoading={isLoading}
-          />
-          <Counter
-            label="Pending"
-            caption="to fulfil"
-            icon={<Clock />}
-            value={figures.pendingOrders}
-            isLoading={isLoading}
-          />
-        </dl>
-      </div>
+      {(offer.sales || counters) && (
+        <div className="dash-figures">
+          {offer.sales && <SalesCard dailySales={figures.dailySales} isLoading={isLoading} />}
+          {counters && (
+            <dl className="dash-counters">
+              {offer.orders && (
+                <Counter
+                  label="Orders"
+                  caption="all time"
+                  icon={<ShoppingBag />}
+                  value={figures.totalOrders}
+                  isLoading={isLoading}
+                />
+              )}
+              {offer.products && (
+                <Counter
+                  label="Products"
+                  caption="in catalogue"
+                  icon={<Package />}
+                  value={figures.totalProducts}
+                  isLoading={isLoading}
+                />
+              )}
+              {offer.orders && (
+                <Counter
+                  label="Pending"
+                  caption="to fulfil"
+                  icon={<Clock />}
+                  value={figures.pendingOrders}
+                  isLoading={isLoading}
+                />
+              )}
+            </dl>
+          )}
+        </div>
+      )}
 
       {!isLoading && attention.length > 0 && <NeedsAttention items={attention} />}
       {!isLoading && isGuideShown(steps) && <SetupGuide steps={steps} />}
 
       <div className="dash-columns">
-        <div className="dash-columns__orders">
-          <RecentOrders orders={figures.recentOrders} isLoading={isLoading} />
-        </div>
-        <div className="dash-columns__actions">
-          <QuickActions storeAddress={storeUrl} />
-        </div>
+        {offer.orders && (
+          <div className="dash-columns__orders">
+            <RecentOrders orders={figures.recentOrders} isLoading={isLoading} />
+          </div>
+        )}
+        {(offer.addProduct || offer.orders || offer.storeLinks) && (
+          <div className="dash-columns__actions">
+            <QuickActions storeAddress={storeUrl} offer={offer} />
+          </div>
+        )}
       </div>
     </ScreenPage>
   );

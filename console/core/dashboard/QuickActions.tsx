@@ -2,6 +2,7 @@ import { ExternalLink, Plus, Share2, ShoppingBag } from 'lucide-react';
 import { useRef, type ReactNode } from 'react';
 import { useNavigate } from 'react-router';
 import { Card, dismissToast, toast } from '../../ui';
+import type { DashboardOffer } from './dashboardOffer';
 import { DASHBOARD_PATHS } from './dashboardPaths';
 import { browserShareSurface, shareStore } from './shareStore';
 import { storeLink } from '../storeAddress';
@@ -20,8 +21,14 @@ function Action({ icon, label, onPress }: { icon: ReactNode; label: string; onPr
   );
 }
 
-/** Shortcuts to the work a seller starts most from home. */
-export function QuickActions({ storeAddress }: { storeAddress: string }) {
+/** Shortcuts to the work a seller starts most from home, those the member may follow. */
+export function QuickActions({
+  storeAddress,
+  offer,
+}: {
+  storeAddress: string;
+  offer: DashboardOffer;
+}) {
   const navigate = useNavigate();
   const lastMessage = useRef<number | null>(null);
 
@@ -40,22 +47,30 @@ export function QuickActions({ storeAddress }: { storeAddress: string }) {
   return (
     <Card title="Quick actions">
       <div className="quick-actions">
-        <Action
-          icon={<Plus />}
-          label="Add product"
-          onPress={() => void navigate(DASHBOARD_PATHS.addProduct)}
-        />
-        <Action
-          icon={<ShoppingBag />}
-          label="View orders"
-          onPress={() => void navigate(DASHBOARD_PATHS.orders)}
-        />
-        <Action icon={<ExternalLink />} label="View store" onPress={viewStore} />
-        <Action
-          icon={<Share2 />}
-          label="Share store"
-          onPress={() => void shareStore(storeAddress, browserShareSurface(tell, openDomains))}
-        />
+        {offer.addProduct && (
+          <Action
+            icon={<Plus />}
+            label="Add product"
+            onPress={() => void navigate(DASHBOARD_PATHS.addProduct)}
+          />
+        )}
+        {offer.orders && (
+          <Action
+            icon={<ShoppingBag />}
+            label="View orders"
+            onPress={() => void navigate(DASHBOARD_PATHS.orders)}
+          />
+        )}
+        {offer.storeLinks && (
+          <>
+            <Action icon={<ExternalLink />} label="View store" onPress={viewStore} />
+            <Action
+              icon={<Share2 />}
+              label="Share store"
+              onPress={() => void shareStore(storeAddress, browserShareSurface(tell, openDomains))}
+            />
+          </>
+        )}
       </div>
     </Card>
   );

@@ -13,6 +13,7 @@ export const DEFAULT_LOW_STOCK_ALERT = 5;
 export interface DashboardFigures {
   totalOrders: number;
   recentOrders: JsonObject[];
+  /** Pending orders that are still to fulfil. */
   pendingOrders: number;
   totalProducts: number;
   lowStock: number;
@@ -68,6 +69,24 @@ function createdTime(row: Row): number {
   return Number.isNaN(stamp) ? 0 : stamp;
 }
 
+/**
+ * An order still to fulfil: pending, not cancelled, and not yet fulfilled. A counter sale
+ * paid later stays pending after it was handed over, and is nothing to fulfil.
+ */
+export function isToFulfil(order: Row): boolean {
+  if (order.status !== 'pending' || order.cancelled === true) return false;
+  return order.fulfillment_status !== 'fulfilled';
+}
+
+/** The orders query whose total counts the orders still to fulfil. */
+export const TO_FULFIL_QUERY = { status: 'pending', filter: 'unfulfilled', limit: 1 } as const;
+
+/** The total of an order list answer, null when it has none. */
+export function listTotal(answer: unknown): number | null {
+  if (Array.isArray(answer)) return answer.length;
+  return isRecord(answer) ? count(answer.total) : null;
+}
+
 export function isLowOnStock(product: Row): boolean {
   const status = typeof product.status === 'string' ? product.status : 'active';
   if (status !== 'active') return false;
@@ -90,7 +109,7 @@ export function figuresFromTables(
   return {
     totalOrders: live.length,
     recentOrders: newestFirst.slice(0, RECENT_ORDER_COUNT),
-    pendingOrders: live.filter((order) => order.status === 'pending').length,
+    pendingOrders: live.filter(isToFulfil).length,
     totalProducts: products.length,
     lowStock: products.filter(isLowOnStock).length,
     dailySales: [],

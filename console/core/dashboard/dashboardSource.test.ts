@@ -18,6 +18,14 @@ beforeEach(async () => {
   tables.getTableStore('orders').applyRows([
     { _id: 'a'.repeat(24), status: 'pending', created_at: stamp, updated_at: stamp },
     { _id: 'b'.repeat(24), status: 'delivered', created_at: stamp, updated_at: stamp },
+    // A counter sale handed over but paid later: pending, yet nothing to fulfil.
+    {
+      _id: 'd'.repeat(24),
+      status: 'pending',
+      fulfillment_status: 'fulfilled',
+      created_at: stamp,
+      updated_at: stamp,
+    },
   ]);
   tables
     .getTableStore('products')
@@ -43,12 +51,32 @@ describe('loading the dashboard', () => {
     const loaded = await source.loadDashboard();
     expect(loaded.fromDevice).toBe(true);
     expect(loaded.figures).toMatchObject({
-      totalOrders: 2,
+      totalOrders: 3,
       pendingOrders: 1,
       totalProducts: 1,
       lowStock: 1,
       dailySales: [],
     });
+  });
+
+  it('counts as pending only the orders still to fulfil, asking the order list', async () => {
+    // The dashboard answer's pending count also holds orders handed over but unpaid.
+    harness.backend.on('GET', '/sellers/me/dashboard', () =>
+      jsonResponse(200, { total_orders: 40, pending_orders: 3 }),
+    );
+    harness.backend.on('GET', '/orders', () => jsonResponse(200, { orders: [], total: 1 }));
+    const loaded = await source.loadDashboard({ readsOrders: true });
+    expect(loaded.figures.pendingOrders).toBe(1);
+    const [asked] = harness.backend.requestsTo('GET', '/orders');
+    expect(Object.fromEntries(asked?.url.searchParams ?? [])).toEqual({
+      status: 'pending',
+      filter: 'unfulfilled',
+      limit: '1',
+    });
+
+    // A member who may not read orders is not asked about them.
+    await source.loadDashboard({ readsOrders: false });
+    expect(harness.backend.requestsTo('GET', '/orders')).toHaveLength(1);
   });
 
   it('shows zeros, not the device’s counts, when the backend refuses', async () => {

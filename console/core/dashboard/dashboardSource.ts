@@ -2,6 +2,7 @@
  * Where the home screen's figures come from: the backend's dashboard answer, read fresh
  * each time; when no answer comes (offline, or forced offline) the local sync tables.
  */
+import { orderAPI } from '../api/facades/salesAPI';
 import { sellerAPI } from '../api/facades/sellerAPI';
 import { isNetworkError } from '../outbox/offlineEdits';
 import { getTableStore, readTable } from '../tables/syncTables';
@@ -9,6 +10,8 @@ import {
   EMPTY_FIGURES,
   figuresFromDashboard,
   figuresFromTables,
+  listTotal,
+  TO_FULFIL_QUERY,
   type DashboardFigures,
 } from './dashboardFigures';
 
@@ -23,11 +26,36 @@ async function figuresFromDevice(): Promise<DashboardFigures> {
   return figuresFromTables(readTable('orders'), readTable('products'));
 }
 
-/** Never rejects: a refusal from the backend leaves every figure at 0. */
-export async function loadDashboard(): Promise<LoadedDashboard> {
+export interface DashboardRequest {
+  /** Whether the member may read orders; without it no order is counted. */
+  readsOrders: boolean;
+}
+
+/**
+ * The orders still to fulfil. The dashboard answer's pending count also holds orders
+ * that were handed over but not paid, so the figure is asked of the order list itself.
+ */
+async function ordersToFulfil(request: DashboardRequest): Promise<number> {
+  if (!request.readsOrders) return 0;
   try {
-    const response = await sellerAPI.getDashboard();
-    return { figures: figuresFromDashboard(response.data), fromDevice: false };
+    const response = await orderAPI.list({ ...TO_FULFIL_QUERY });
+    return listTotal(response.data) ?? 0;
+  } catch {
+    return 0;
+  }
+}
+
+/** Never rejects: a refusal from the backend leaves every figure at 0. */
+export async function loadDashboard(
+  request: DashboardRequest = { readsOrders: true },
+): Promise<LoadedDashboard> {
+  try {
+    const [response, toFulfil] = await Promise.all([
+      sellerAPI.getDashboard(),
+      ordersToFulfil(request),
+    ]);
+    const figures = figuresFromDashboard(response.data);
+    return { figures: { ...figures, pendingOrders: toFulfil }, fromDevice: false };
   } catch (error) {
     if (!isNetworkError(error)) return { figures: EMPTY_FIGURES, fromDevice: false };
     try {

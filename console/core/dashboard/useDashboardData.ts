@@ -10,7 +10,7 @@ export interface DashboardData {
 }
 
 /** Loads the figures when the screen opens and on `reload`; only the latest load lands. */
-export function useDashboardData(): DashboardData {
+export function useDashboardData(readsOrders: boolean): DashboardData {
   const [figures, setFigures] = useState<DashboardFigures>(EMPTY_FIGURES);
   const [fromDevice, setFromDevice] = useState(false);
   const [isLoading, setLoading] = useState(true);
@@ -20,13 +20,13 @@ export function useDashboardData(): DashboardData {
   const startLoad = useCallback(() => {
     latest.current += 1;
     const load = latest.current;
-    void loadDashboard().then((loaded: LoadedDashboard) => {
+    void loadDashboard({ readsOrders }).then((loaded: LoadedDashboard) => {
       if (load !== latest.current) return;
       setFigures(loaded.figures);
       setFromDevice(loaded.fromDevice);
       setLoading(false);
     });
-  }, []);
+  }, [readsOrders]);
 
   useEffect(() => {
     startLoad();

@@ -19,6 +19,7 @@ import { useSignOut } from '../session/useSignOut';
 import { Badge, Button } from '../../ui';
 import { APP_VERSION_LINE } from './appVersion';
 import { StoreAvatar } from './StoreAvatar';
+import { canOpenPath } from './screenAccess';
 import { accountEmail, avatarUrl, storeDisplayName } from './storeIdentity';
 import { SUPPORT_EMAIL } from './support';
 import { usePermissionCheck } from './usePermissionCheck';
@@ -131,7 +132,9 @@ export function AccountScreen() {
   );
 }
 
+/** A row whose screen the member may not open stays listed, but leads nowhere. */
 function RowSection({ title, rows }: { title: string; rows: readonly AccountRow[] }) {
+  const hasPermission = usePermissionCheck();
   return (
     <section className="account-screen__section">
       <h2 className="account-screen__section-title">{title}</h2>
@@ -149,19 +152,25 @@ function RowSection({ title, rows }: { title: string; rows: readonly AccountRow[
                   <span className="account-screen__row-subtitle">{row.subtitle}</span>
                 )}
               </span>
-              <ChevronRight className="account-screen__row-chevron" aria-hidden="true" />
             </>
+          );
+          const chevron = (
+            <ChevronRight className="account-screen__row-chevron" aria-hidden="true" />
           );
           return (
             <li key={row.title}>
               {row.external === true ? (
                 <a href={row.to} className="account-screen__row">
                   {content}
+                  {chevron}
                 </a>
-              ) : (
+              ) : canOpenPath(row.to, hasPermission) ? (
                 <Link to={row.to} className="account-screen__row">
                   {content}
+                  {chevron}
                 </Link>
+              ) : (
+                <div className="account-screen__row account-screen__row--shut">{content}</div>
               )}
             </li>
           );

@@ -2,6 +2,7 @@ import { ArrowLeft, ChevronRight, LogOut, X } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { Link, Navigate, Outlet, useLocation, useNavigate } from 'react-router';
 import { useSeller } from '../session/authStore';
+import { PERMISSION_LABELS } from '../session/staffPermissions';
 import { useSignOut } from '../session/useSignOut';
 import { cancelTimer, startTimer, type TimerId } from '../platform/clock';
 import { Button, cx, IconButton } from '../../ui';
@@ -70,11 +71,14 @@ export function SettingsFrame() {
     exitTimer.current = startTimer(SETTINGS_EXIT_MS, leave);
   };
 
+  // Settings opens on a section with a screen of its own, never on one still to come.
+  const landing = firstSettingsSection(hasPermission);
+  const landingPath = landing === null ? SETTINGS_PATH : `${SETTINGS_PATH}/${landing}`;
   if (!isSettingsPathAllowed(pathname, hasPermission)) {
-    return <Navigate to={`${SETTINGS_PATH}/${firstSettingsSection(hasPermission)}`} replace />;
+    return <Navigate to={landingPath} replace />;
   }
-  if (wide && atList) {
-    return <Navigate to={`${SETTINGS_PATH}/${firstSettingsSection(hasPermission)}`} replace />;
+  if (wide && atList && landing !== null) {
+    return <Navigate to={landingPath} replace />;
   }
 
   if (!wide) {
@@ -102,9 +106,20 @@ export function SettingsFrame() {
       className={cx('settings-frame settings-frame--wide', leaving && 'settings-frame--leaving')}
     >
       <SectionList onClose={close} replace />
-      <div className="settings-frame__page">
-        <SectionOutlet />
-      </div>
+      <div className="settings-frame__page">{atList ? <NoSectionToOpen /> : <SectionOutlet />}</div>
+    </div>
+  );
+}
+
+/** Beside the list on a wide window when none of the member's sections has a screen yet. */
+function NoSectionToOpen() {
+  return (
+    <div className="settings-frame__none" role="status">
+      <p className="settings-frame__none-title">No settings are open to you yet.</p>
+      <p className="settings-frame__none-text">
+        Ask the store owner for the {PERMISSION_LABELS.manage_settings} permission to change the
+        store&apos;s settings.
+      </p>
     </div>
   );
 }

@@ -5,17 +5,9 @@
  */
 import { pathSegments } from './pathSegments';
 
-export type PermissionKey =
-  | 'manage_orders'
-  | 'manage_inventory'
-  | 'view_customers'
-  | 'manage_customers'
-  | 'view_analytics'
-  | 'manage_payouts'
-  | 'manage_settings'
-  | 'manage_staff';
+import type { HasPermission, PermissionKey } from '../session/staffPermissions';
 
-export type HasPermission = (key: PermissionKey) => boolean;
+export type { HasPermission, PermissionKey } from '../session/staffPermissions';
 
 /** The tab group's screens that navigation offers. */
 export type TabKey = 'index' | 'orders' | 'products' | 'customers';
@@ -44,24 +36,39 @@ export interface SettingsSection {
   label: string;
   /** Null: every session sees it. */
   permission: PermissionKey | null;
+  /**
+   * Whether the section has its screen yet; Settings never opens on one that only says
+   * it is coming. A section's screen turns this on when it lands in the route table.
+   */
+  built: boolean;
 }
 
 export const SETTINGS_SECTIONS: readonly SettingsSection[] = [
-  { key: 'general', label: 'General', permission: 'manage_settings' },
-  { key: 'users', label: 'Users', permission: 'manage_staff' },
-  { key: 'payments', label: 'Payments', permission: 'manage_payouts' },
-  { key: 'verification', label: 'Verification', permission: 'manage_payouts' },
-  { key: 'checkout', label: 'Checkout', permission: 'manage_settings' },
-  { key: 'customers', label: 'Customers', permission: 'view_customers' },
-  { key: 'notifications', label: 'Notifications', permission: 'manage_settings' },
-  { key: 'whatsapp-recipients', label: 'WhatsApp recipients', permission: 'manage_settings' },
-  { key: 'shipping', label: 'Shipping and delivery', permission: 'manage_settings' },
-  { key: 'locations', label: 'Locations', permission: 'manage_settings' },
-  { key: 'channels', label: 'Channels & Integrations', permission: 'manage_settings' },
-  { key: 'domains', label: 'Domains', permission: 'manage_settings' },
-  { key: 'policies', label: 'Policies', permission: 'manage_settings' },
-  { key: 'printer', label: 'Receipt printer', permission: 'manage_settings' },
-  { key: 'myaccount', label: 'My Account', permission: null },
+  { key: 'general', label: 'General', permission: 'manage_settings', built: false },
+  { key: 'users', label: 'Users', permission: 'manage_staff', built: false },
+  { key: 'payments', label: 'Payments', permission: 'manage_payouts', built: false },
+  { key: 'verification', label: 'Verification', permission: 'manage_payouts', built: false },
+  { key: 'checkout', label: 'Checkout', permission: 'manage_settings', built: false },
+  { key: 'customers', label: 'Customers', permission: 'view_customers', built: false },
+  { key: 'notifications', label: 'Notifications', permission: 'manage_settings', built: true },
+  {
+    key: 'whatsapp-recipients',
+    label: 'WhatsApp recipients',
+    permission: 'manage_settings',
+    built: false,
+  },
+  { key: 'shipping', label: 'Shipping and delivery', permission: 'manage_settings', built: false },
+  { key: 'locations', label: 'Locations', permission: 'manage_settings', built: false },
+  {
+    key: 'channels',
+    label: 'Channels & Integrations',
+    permission: 'manage_settings',
+    built: false,
+  },
+  { key: 'domains', label: 'Domains', permission: 'manage_settings', built: false },
+  { key: 'policies', label: 'Policies', permission: 'manage_settings', built: false },
+  { key: 'printer', label: 'Receipt printer', permission: 'manage_settings', built: true },
+  { key: 'myaccount', label: 'My Account', permission: null, built: false },
 ];
 
 export const DEFAULT_SETTINGS_SECTION = 'general';
@@ -98,12 +105,9 @@ export function isSettingsPathAllowed(pathname: string, hasPermission: HasPermis
 }
 
 /**
- * Where /settings leads on a wide window: the general settings, or the first section the
- * session may open when it may not change store settings.
+ * Where /settings leads on a wide window: the first section, in list order, that the
+ * session may open and that has its screen; null when there is none.
  */
-export function firstSettingsSection(hasPermission: HasPermission): string {
-  const visible = visibleSettingsSections(hasPermission);
-  return visible.some((section) => section.key === DEFAULT_SETTINGS_SECTION)
-    ? DEFAULT_SETTINGS_SECTION
-    : (visible[0]?.key ?? MY_ACCOUNT_SECTION);
+export function firstSettingsSection(hasPermission: HasPermission): string | null {
+  return visibleSettingsSections(hasPermission).find((section) => section.built)?.key ?? null;
 }

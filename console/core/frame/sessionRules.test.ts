@@ -59,11 +59,14 @@ describe('permission-gated tabs', () => {
       'Customers',
       'My Account',
     ]);
-    expect(firstSettingsSection(hasPermission)).toBe('payments');
+    // Settings opens on a section that has its screen, never on one still to come.
+    expect(firstSettingsSection(hasPermission)).toBeNull();
     signIn([]);
-    expect(firstSettingsSection(hasPermission)).toBe('myaccount');
+    expect(firstSettingsSection(hasPermission)).toBeNull();
+    signIn(['manage_settings']);
+    expect(firstSettingsSection(hasPermission)).toBe('notifications');
     signIn(null);
-    expect(firstSettingsSection(hasPermission)).toBe('general');
+    expect(firstSettingsSection(hasPermission)).toBe('notifications');
   });
 
   it.each([

@@ -2,6 +2,8 @@ import { ArrowLeft } from 'lucide-react';
 import { useRef, useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
 import { apiErrorText } from '../../core/api/apiError';
+import { AccessDenied } from '../../core/frame/AccessNotice';
+import { useScreenAccess } from '../../core/frame/useScreenAccess';
 import { Button, Card, IconButton, PageHeader, RadioCards, ScreenPage, TextField } from '../../ui';
 import { TEMPLATE_LIST_PATH, templateEditorPath } from '../orderPrinter/paths';
 import {
@@ -32,6 +34,7 @@ const BASE_OPTIONS = TEMPLATES.map((info) => ({
 /** A new template from one of the built-in layouts, opened in the editor once made. */
 export function NewTemplateScreen() {
   const navigate = useNavigate();
+  const access = useScreenAccess();
   const [query] = useSearchParams();
   const [base, setBase] = useState<DocumentType>(() => baseFromQuery(query.get('base')));
   const [name, setName] = useState(() => customTemplateName(base));
@@ -72,6 +75,8 @@ export function NewTemplateScreen() {
   };
 
   const leave = () => void navigate(TEMPLATE_LIST_PATH);
+
+  if (!access.canOpen) return <AccessDenied title="New print template" access={access} />;
 
   return (
     <ScreenPage width="form" compactHeader>

@@ -5,14 +5,16 @@ import { COLOUR_HINT, isHexColour, pickerColour } from './colourText';
 import { shownValue, type ControlDef, type ControlValue } from './controlDef';
 import { snapToRange, stepDecimals, type NumberRange } from './settingsEdits';
 
-/** A titled group of settings that opens and closes. */
+/** A titled group of settings that opens and closes; read-only groups still open. */
 export function SettingsGroup({
   title,
   defaultOpen = false,
+  readOnly = false,
   children,
 }: {
   title: string;
   defaultOpen?: boolean;
+  readOnly?: boolean;
   children: ReactNode;
 }) {
   const [open, setOpen] = useState(defaultOpen);
@@ -34,9 +36,10 @@ export function SettingsGroup({
         </button>
       </h3>
       {open && (
-        <div id={bodyId} className="settings-group__body">
+        // A disabled fieldset shuts every control inside it at once.
+        <fieldset id={bodyId} className="settings-group__body" disabled={readOnly}>
           {children}
-        </div>
+        </fieldset>
       )}
     </section>
   );

@@ -15,6 +15,8 @@ export interface SettingsPanelProps {
   /** Whether the seller has a live storefront theme to import from; null while unknown. */
   hasLiveTheme: boolean | null;
   onImportTheme: () => void;
+  /** Shows every setting with its controls shut, for a member who may not change templates. */
+  readOnly?: boolean;
 }
 
 /** Every setting of a template, in groups; each control writes the field it is named for. */
@@ -24,6 +26,7 @@ export function SettingsPanel({
   edit,
   hasLiveTheme,
   onImportTheme,
+  readOnly = false,
 }: SettingsPanelProps) {
   const write = (def: SettingDef) => (value: ControlValue) => {
     edit((current) =>
@@ -69,7 +72,12 @@ export function SettingsPanel({
   return (
     <div className="settings-panel">
       {SETTINGS_GROUPS.filter((group) => group.appliesTo?.(type) ?? true).map((group) => (
-        <SettingsGroup key={group.title} title={group.title} defaultOpen={group.defaultOpen}>
+        <SettingsGroup
+          key={group.title}
+          title={group.title}
+          defaultOpen={group.defaultOpen}
+          readOnly={readOnly}
+        >
           {group.extra !== undefined && extras[group.extra]}
           {group.controls
             .filter((def) => def.shownWhen?.(settings) ?? true)

@@ -2,6 +2,8 @@ import { ArrowLeft, RotateCcw, Save, Trash2 } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { useNavigate, useParams } from 'react-router';
 import { themeAPI } from '../../core/api/facades/storeAPI';
+import { AccessNotice } from '../../core/frame/AccessNotice';
+import { useScreenAccess } from '../../core/frame/useScreenAccess';
 import { useUnsavedChanges } from '../../core/frame/useUnsavedChanges';
 import { useSeller } from '../../core/session/authStore';
 import {
@@ -86,6 +88,10 @@ export function TemplateEditorScreen() {
     useTemplateEditorStore.getState();
   const theme = useLiveTheme();
   const [question, setQuestion] = useState<Question>(null);
+  // Without the write permission the template opens read-only: its controls are shut and
+  // the actions the backend would refuse are not offered.
+  const access = useScreenAccess();
+  const readOnly = !access.canWrite;
 
   useEffect(() => {
     void useTemplateEditorStore.getState().load(id);
@@ -111,6 +117,7 @@ export function TemplateEditorScreen() {
     return (
       <ScreenPage width="full" compactHeader>
         <PageHeader back={back} title="Edit template" subtitle="Customize your print template" />
+        <AccessNotice access={access} />
         <Card>
           {status === 'missing' ? (
             <EmptyState
@@ -156,12 +163,18 @@ export function TemplateEditorScreen() {
 
   return (
     <ScreenPage width="full" compactHeader>
-      <PageHeader back={back} title="Edit template" subtitle="Customize your print template" />
+      <PageHeader
+        back={back}
+        title={readOnly ? 'View template' : 'Edit template'}
+        subtitle="Customize your print template"
+      />
+      <AccessNotice access={access} />
       <div className="template-editor__toolbar" role="toolbar" aria-label="Template">
         <TextField
           className="template-editor__name"
           label="Template name"
           value={name}
+          disabled={readOnly}
           maxLength={MAX_TEMPLATE_NAME_LENGTH}
           onChange={(event) => {
             setName(event.target.value);
@@ -172,34 +185,37 @@ export function TemplateEditorScreen() {
           label={`Default for ${typeName.toLowerCase()}`}
           checked={isDefault}
           onCheckedChange={setDefault}
+          disabled={readOnly}
         />
-        <div className="template-editor__actions">
-          <Button
-            icon={<RotateCcw />}
-            onClick={() => {
-              setQuestion('reset');
-            }}
-          >
-            Reset to defaults
-          </Button>
-          <Button
-            variant="danger"
-            icon={<Trash2 />}
-            onClick={() => {
-              setQuestion('delete');
-            }}
-          >
-            Delete
-          </Button>
-          <Button
-            variant="primary"
-            icon={<Save />}
-            disabled={!changed || saving}
-            onClick={() => void save()}
-          >
-            {saving ? 'Saving…' : changed ? 'Save' : 'Saved'}
-          </Button>
-        </div>
+        {!readOnly && (
+          <div className="template-editor__actions">
+            <Button
+              icon={<RotateCcw />}
+              onClick={() => {
+                setQuestion('reset');
+              }}
+            >
+              Reset to defaults
+            </Button>
+            <Button
+              variant="danger"
+              icon={<Trash2 />}
+              onClick={() => {
+                setQuestion('delete');
+              }}
+            >
+              Delete
+            </Button>
+            <Button
+              variant="primary"
+              icon={<Save />}
+              disabled={!changed || saving}
+              onClick={() => void save()}
+            >
+              {saving ? 'Saving…' : changed ? 'Save' : 'Saved'}
+            </Button>
+          </div>
+        )}
         {saveError !== null && (
           <p className="template-editor__error" role="alert">
             {saveError}
@@ -214,6 +230,7 @@ export function TemplateEditorScreen() {
             edit={edit}
             hasLiveTheme={theme === undefined ? null : theme !== null}
             onImportTheme={importTheme}
+            readOnly={readOnly}
           />
         </div>
         <LivePreview type={type} settings={settings} seller={seller} />

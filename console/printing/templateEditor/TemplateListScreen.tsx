@@ -22,6 +22,8 @@ import {
   ScreenPage,
   Spinner,
 } from '../../ui';
+import { AccessNotice } from '../../core/frame/AccessNotice';
+import { useScreenAccess } from '../../core/frame/useScreenAccess';
 import { NEW_TEMPLATE_PATH, ORDER_PRINTER_PATH, templateEditorPath } from '../orderPrinter/paths';
 import {
   BACKEND_TYPE,
@@ -48,6 +50,9 @@ const TYPE_ICONS: Record<DocumentType, LucideIcon> = {
 /** The document types with the template each prints with: customise or reset each. */
 export function TemplateListScreen() {
   const navigate = useNavigate();
+  // Every member may read the templates; making, changing and resetting them is refused
+  // without the write permission, so those actions are not offered.
+  const access = useScreenAccess();
   const templates = usePrintTemplatesStore((state) => state.templates);
   const isLoading = usePrintTemplatesStore((state) => state.isLoading);
   const hasFetched = usePrintTemplatesStore((state) => state.hasFetched);
@@ -101,11 +106,14 @@ export function TemplateListScreen() {
         title="Print templates"
         subtitle="Customize how your invoices, quotations, packing slips and receipts look."
         actions={
-          <Button icon={<Plus />} onClick={() => void navigate(NEW_TEMPLATE_PATH)}>
-            New template
-          </Button>
+          access.canWrite && (
+            <Button icon={<Plus />} onClick={() => void navigate(NEW_TEMPLATE_PATH)}>
+              New template
+            </Button>
+          )
         }
       />
+      <AccessNotice access={access} />
       <Card padding="none">
         {isLoading && !hasFetched ? (
           <div className="k-screen-state">
@@ -130,7 +138,7 @@ export function TemplateListScreen() {
                     <span className="template-list__detail">{row.detail}</span>
                   </span>
                   <span className="template-list__actions">
-                    {row.template !== null && (
+                    {access.canWrite && row.template !== null && (
                       <Button
                         variant="ghost"
                         size="sm"
@@ -141,14 +149,26 @@ export function TemplateListScreen() {
                         Reset
                       </Button>
                     )}
-                    <Button
-                      size="sm"
-                      loading={opening === info.key}
-                      aria-label={`Customize ${row.name}`}
-                      onClick={() => void customize(info.key, row.template)}
-                    >
-                      {opening === info.key ? 'Opening…' : 'Customize'}
-                    </Button>
+                    {access.canWrite ? (
+                      <Button
+                        size="sm"
+                        loading={opening === info.key}
+                        aria-label={`Customize ${row.name}`}
+                        onClick={() => void customize(info.key, row.template)}
+                      >
+                        {opening === info.key ? 'Opening…' : 'Customize'}
+                      </Button>
+                    ) : (
+                      row.template !== null && (
+                        <Button
+                          size="sm"
+                          aria-label={`View ${row.name}`}
+                          onClick={() => void customize(info.key, row.template)}
+                        >
+                          View
+                        </Button>
+                      )
+                    )}
                   </span>
                 </li>
               );
