@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { after, afterEach, before, describe, it } from 'node:test';
 import { URL } from 'node:url';
-import { launchChromium } from './browser.mjs';
+import { launchChromium, openLiveConsole } from './browser.mjs';
 import {
   DEMO_OWNER,
   DESKTOP,
@@ -169,5 +169,25 @@ describe('screens that fit the member’s role, on the real local backend', () =
       String(active.body.total),
     );
     assert.equal(await figure('Total products').innerText(), String(active.body.total));
+  });
+
+  it("names a custom role's permissions on the invitation", async () => {
+    const invited = await backend.api('POST', '/staff/invite', {
+      token: owner.token,
+      body: {
+        email: 'invited.custom@kovrin.test',
+        role: 'custom',
+        permissions: ['manage_orders', 'view_customers'],
+      },
+    });
+    assert.equal(invited.status, 201, JSON.stringify(invited.body));
+    const path = new URL(invited.body.invite_link).pathname;
+    const invitation = await openLiveConsole(browser, { apiBase: backend.apiBase, path });
+    opened.push(invitation);
+    const { page } = invitation;
+    await page
+      .getByText("You've been invited as a team member who can manage orders and view customers")
+      .waitFor();
+    assert.equal(await page.getByText('invited as custom').count(), 0);
   });
 });

@@ -31,6 +31,7 @@ void registerInvitationRoutes(Api& api, const AuthContextPtr& auth) {
                   {"store_name", store.value("store_name", "")},
                   {"store_logo", {{"url", logo.is_object() ? logo.value("url", Json()) : Json()}}},
                   {"role", invitation.role},
+                  {"permissions", invitation.permissions},
                   {"expires_at", invitationJson(invitation)["expires_at"]}};
     });
   });

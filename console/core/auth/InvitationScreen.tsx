@@ -3,6 +3,7 @@ import { Link, useNavigate, useParams } from 'react-router';
 import { Button, Spinner, TextField } from '../../ui';
 import { cancelTimer, startTimer } from '../platform/clock';
 import { loginAsStaff } from '../session/authStore';
+import { invitedAsText } from '../session/staffPermissions';
 import { AuthFooterLine, AuthPage } from './AuthPage';
 import { CodeStep } from './CodeStep';
 import { sendVerificationCode, verifyEmail } from './emailVerification';
@@ -280,7 +281,8 @@ function JoinStore({ token, invitation }: { token: string; invitation: Invitatio
       }
     >
       <p className="auth-page__note">
-        You&apos;ve been invited as <strong>{invitation.role ?? 'staff'}</strong>
+        You&apos;ve been invited as{' '}
+        <strong>{invitedAsText(invitation.role ?? 'staff', invitation.permissions)}</strong>
       </p>
     </AuthPage>
   );

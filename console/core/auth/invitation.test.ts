@@ -15,7 +15,8 @@ const pending = {
   email: 'baraka@duka.co.ke',
   store_name: 'Duka la Amina',
   store_logo: { url: 'http://127.0.0.1:8787/logo.png' },
-  role: 'cashier',
+  role: 'custom',
+  permissions: ['manage_orders', 7, 'view_customers'],
 };
 
 describe('readInvitation', () => {
@@ -26,7 +27,8 @@ describe('readInvitation', () => {
         email: 'baraka@duka.co.ke',
         storeName: 'Duka la Amina',
         storeLogoUrl: 'http://127.0.0.1:8787/logo.png',
-        role: 'cashier',
+        role: 'custom',
+        permissions: ['manage_orders', 'view_customers'],
       },
     });
   });

@@ -19,6 +19,8 @@ export interface Invitation {
   storeName: string | null;
   storeLogoUrl: string | null;
   role: string | null;
+  /** What a custom role may do, for naming it; empty for the named roles. */
+  permissions: string[];
 }
 
 export interface InvitationRefusal {
@@ -78,6 +80,9 @@ export function readInvitation(answer: unknown): InvitationView {
       storeName: text(answer.store_name),
       storeLogoUrl: isRecord(logo) ? text(logo.url) : null,
       role: text(answer.role),
+      permissions: Array.isArray(answer.permissions)
+        ? answer.permissions.filter((entry): entry is string => typeof entry === 'string')
+        : [],
     },
   };
 }
