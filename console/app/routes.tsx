@@ -7,6 +7,7 @@ import { SignInScreen } from '../core/auth/SignInScreen';
 import { AppFrame } from '../core/frame/AppFrame';
 import { NotFoundScreen } from '../core/frame/NotFoundScreen';
 import { PlaceholderScreen } from '../core/frame/PlaceholderScreen';
+import { RequireScreen } from '../core/frame/AccessNotice';
 import { RequireTab } from '../core/frame/RequireTab';
 import { SettingsFrame } from '../core/frame/SettingsFrame';
 import { PosScreen } from '../orders/pos/PosScreen';
@@ -129,11 +130,25 @@ const framedRoutes: RouteObject[] = [
   later('price-lists/:id', 'Price list'),
 
   // Customers; segments are tabs of the customer list.
-  { path: 'customers/new', element: <NewCustomerScreen /> },
+  {
+    path: 'customers/new',
+    element: (
+      <RequireScreen title="New customer">
+        <NewCustomerScreen />
+      </RequireScreen>
+    ),
+  },
   later('customers/import', 'Import customers'),
   { path: 'customers/segments', element: <Navigate to="/customers" replace /> },
   later('customers/segments/:id', 'Customer segment'),
-  { path: 'customers/:id', element: <CustomerDetailScreen /> },
+  {
+    path: 'customers/:id',
+    element: (
+      <RequireScreen title="Customer">
+        <CustomerDetailScreen />
+      </RequireScreen>
+    ),
+  },
 
   // Marketing.
   later('discounts', 'Discounts'),
@@ -175,7 +190,14 @@ const framedRoutes: RouteObject[] = [
 
   // Tools.
   { path: 'tools', element: <ToolsScreen /> },
-  { path: 'tools/order-printer', element: <OrderPrinterScreen /> },
+  {
+    path: 'tools/order-printer',
+    element: (
+      <RequireScreen title="Order printer">
+        <OrderPrinterScreen />
+      </RequireScreen>
+    ),
+  },
   { path: 'tools/order-printer/templates', element: <TemplateListScreen /> },
   { path: 'tools/order-printer/templates/new', element: <NewTemplateScreen /> },
   { path: 'tools/order-printer/templates/:id', element: <TemplateEditorScreen /> },

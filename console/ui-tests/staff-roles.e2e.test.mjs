@@ -118,6 +118,18 @@ describe('screens that fit the member’s role, on the real local backend', () =
       )
       .waitFor();
     assert.equal(await page.getByRole('button', { name: 'Create and edit' }).count(), 0);
+
+    // A customer's address typed by hand: told at once, not refused by the backend later.
+    const customers = await backend.api('GET', '/buyers?limit=1', { token: owner.token });
+    const customer = (customers.body.customers ?? customers.body.buyers ?? customers.body)[0];
+    for (const path of ['/customers/new', `/customers/${customer._id}`]) {
+      await page.goto(new URL(path, page.url()).href);
+      await page
+        .getByText(
+          "You can't open customers. Ask the store owner for the View customers or Manage customers permission.",
+        )
+        .waitFor();
+    }
   });
 
   it('opens Settings for the cashier on a plain statement, not on a section still to come', async () => {
