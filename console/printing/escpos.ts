@@ -34,18 +34,39 @@ export type ByteSource = ArrayLike<number>;
  * runtime has no UTF-8 encoder.
  */
 export function textBytes(text: string): Uint8Array {
-  if (typeof TextEncoder !== 'function') return lowByteText(text);
+  const printable = printableText(text);
+  if (typeof TextEncoder !== 'function') return lowByteText(printable);
   // One encoder for every line: making one per line was most of a long receipt's cost.
   utf8Encoder ??= new TextEncoder();
-  return utf8Encoder.encode(text);
+  return utf8Encoder.encode(printable);
+}
+
+// C0 and C1 control characters and DEL, to a printer commands; all but the line feed,
+// which only ends a line (the layout breaks a too-long pair with one).
+// eslint-disable-next-line no-control-regex -- matching control characters is the point.
+const CONTROL_CHARACTERS = /[\u0000-\u0009\u000b-\u001f\u007f-\u009f]/g;
+
+/**
+ * The text with every control character but the line feed turned into a space. Receipt
+ * texts come from stored data (titles, notes, names); an ESC or GS in one would be read as
+ * a command, so only the encoder's own commands may reach the printer as such.
+ */
+export function printableText(text: string): string {
+  return text.replace(CONTROL_CHARACTERS, ' ');
 }
 
 let utf8Encoder: TextEncoder | undefined;
 
-/** One byte per UTF-16 code unit, keeping its low 8 bits. */
+/**
+ * One byte per UTF-16 code unit: Latin-1 as it is, anything beyond it as "?" (its low 8
+ * bits could be a control byte: "ě" is U+011B, and 0x1B is ESC).
+ */
 export function lowByteText(text: string): Uint8Array {
   const bytes = new Uint8Array(text.length);
-  for (let index = 0; index < text.length; index += 1) bytes[index] = text.charCodeAt(index) & 0xff;
+  for (let index = 0; index < text.length; index += 1) {
+    const unit = text.charCodeAt(index);
+    bytes[index] = unit <= 0xff ? unit : 0x3f;
+  }
   return bytes;
 }
 

@@ -121,6 +121,30 @@ const CASES: GoldenCase[] = [
   ),
   receipt('merchant-copy-80', 80, SALE, NONE, { openDrawer: true, merchantCopy: true }),
   receipt('cash-drawer-80', 80, SALE, { qr: null, drawer: true }, { openDrawer: true }),
+  // Stored text holding printer commands (ESC p kicks the drawer, GS V cuts, ESC @ resets)
+  // prints as text: no kick, no cut, nothing the printer takes for a command.
+  receipt(
+    'control-bytes-58',
+    58,
+    {
+      ...SALE,
+      customer: { first_name: 'Amina\u001b@', last_name: 'Otieno' },
+      items: [
+        {
+          title: 'Unga\u001bp\u0000\u0019\u00fa 2kg',
+          variant_name: 'Maize\u001dV',
+          quantity: 1,
+          price: 210,
+        },
+      ],
+      notes: 'Karibu\u0007\u009b tena',
+      subtotal: 210,
+      total: 210,
+    },
+    NONE,
+    {},
+    { ...STORE, store_name: 'Mama\u001bp\u0000 Mboga' },
+  ),
   receipt(
     'non-ascii-80',
     80,
