@@ -75,6 +75,11 @@ export function encodeReceipt(
     out.line('** MERCHANT COPY **').line('keep for records');
     out.push(BOLD_OFF).line(rule(width));
   }
+  if (options.copy === true) {
+    out.push(ALIGN_CENTRE, BOLD_ON);
+    out.line('** COPY **').line('reprint of the original receipt');
+    out.push(BOLD_OFF).line(rule(width));
+  }
 
   out.push(ALIGN_CENTRE, SIZE_DOUBLE, BOLD_ON);
   out.line(present(store.store_name) ? store.store_name : 'Receipt');
@@ -165,7 +170,9 @@ export function encodeReceipt(
     for (const line of wrap(order.notes, width)) out.line(centredLine(line, width));
   }
 
-  if (options.openDrawer === true && options.merchantCopy !== true) out.push(DRAWER_KICK);
+  if (options.openDrawer === true && options.merchantCopy !== true && options.copy !== true) {
+    out.push(DRAWER_KICK);
+  }
   out.push(CUT);
   return out.toBytes();
 }

@@ -75,6 +75,7 @@ export interface SendReceiptOptions {
   openDrawer?: boolean;
   fallbackQrUrl?: string | null;
   merchantCopy?: boolean;
+  copy?: boolean;
 }
 
 /** Encodes the receipt for the profile's paper and sends it to its printer. */
@@ -90,6 +91,7 @@ export async function sendReceipt(
     openDrawer: options.openDrawer ?? profile.openDrawerOnCash,
     fallbackQrUrl: options.fallbackQrUrl ?? null,
     merchantCopy: options.merchantCopy === true,
+    copy: options.copy === true,
   });
   await routePrintJob(profile, bytes, host);
 }

@@ -38,12 +38,25 @@ export const templateReceiptHtml: ReceiptHtmlRenderer = (order, store) =>
 const SHEET_OPENING_TAG =
   /<[a-z][a-z0-9]*\s[^>]*?\bclass\s*=\s*(["'])(?:[^"']*\s)?sheet(?:\s[^"']*)?\1[^>]*>/i;
 
+/** The receipt with a banner at its top, inside the sheet when there is one. */
+function withBanner(receiptHtml: string, banner: string): string {
+  const match = SHEET_OPENING_TAG.exec(receiptHtml);
+  if (match === null) return banner + receiptHtml;
+  const end = match.index + match[0].length;
+  return receiptHtml.slice(0, end) + banner + receiptHtml.slice(end);
+}
+
 /** The receipt with the merchant-copy banner at its top, inside the sheet when there is one. */
 export function withMerchantBanner(receiptHtml: string): string {
-  const match = SHEET_OPENING_TAG.exec(receiptHtml);
-  if (match === null) return MERCHANT_COPY_BANNER + receiptHtml;
-  const end = match.index + match[0].length;
-  return receiptHtml.slice(0, end) + MERCHANT_COPY_BANNER + receiptHtml.slice(end);
+  return withBanner(receiptHtml, MERCHANT_COPY_BANNER);
+}
+
+const REPRINT_BANNER =
+  '<div class="merchant-copy-banner">COPY<br>reprint of the original receipt</div>';
+
+/** A receipt printed again for a past sale, marked as a copy. */
+export function withCopyBanner(receiptHtml: string): string {
+  return withBanner(receiptHtml, REPRINT_BANNER);
 }
 
 /**

@@ -13,6 +13,7 @@ import {
   printReceiptInDialog,
   receiptPrintDocument,
   templateReceiptHtml,
+  withCopyBanner,
   type HtmlDocumentPrinter,
   type ReceiptHtmlRenderer,
 } from './receiptDialog';
@@ -70,6 +71,8 @@ export interface ReceiptPrintContext {
   onState?: (state: ReceiptPrintState) => void;
   showMessage?: (text: string) => void;
   renderReceiptHtml?: ReceiptHtmlRenderer;
+  /** A past sale printed again: marked as a copy, no drawer, no merchant copy. */
+  reprint?: boolean;
   printHtml?: HtmlDocumentPrinter;
   now?: () => string;
 }
@@ -171,8 +174,19 @@ async function silentPrint(
   sale: CompletedSale,
   profile: PrinterProfile,
   host: PrintHost,
+  reprint: boolean,
 ): Promise<void> {
   const fallbackQrUrl = present(sale.clientUuid) ? receiptRedirectUrl(sale.clientUuid) : null;
+  if (reprint) {
+    await sendReceipt(
+      order,
+      store,
+      profile,
+      { fallbackQrUrl, openDrawer: false, copy: true },
+      host,
+    );
+    return;
+  }
   // Only a cash sale opens the drawer, and then only if the profile says so.
   const openDrawer = isCash(sale.tender) ? undefined : false;
   await sendReceipt(order, store, profile, { fallbackQrUrl, openDrawer }, host);
@@ -206,7 +220,7 @@ export async function printSaleReceipt(
   if (silentPrintHost(host.kind) && printerReady(profile, host)) {
     context.onState?.('printing');
     try {
-      await silentPrint(order, store, sale, profile, host);
+      await silentPrint(order, store, sale, profile, host, context.reprint === true);
       context.onState?.('done');
       return 'silent';
     } catch (error) {
@@ -222,11 +236,11 @@ export async function printSaleReceipt(
 
   try {
     const render = context.renderReceiptHtml ?? templateReceiptHtml;
-    const html = receiptPrintDocument(
-      render(order, store),
-      profile.paperWidth,
-      profile.printMerchantCopy,
-    );
+    const rendered = render(order, store);
+    const html =
+      context.reprint === true
+        ? receiptPrintDocument(withCopyBanner(rendered), profile.paperWidth, false)
+        : receiptPrintDocument(rendered, profile.paperWidth, profile.printMerchantCopy);
     const printHtml = context.printHtml ?? printReceiptInDialog;
     await printHtml(html, `Receipt ${String(order.order_number ?? '')}`);
   } catch (error) {

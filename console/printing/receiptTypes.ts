@@ -74,6 +74,8 @@ export interface ReceiptOptions {
   /** Printed as the QR code when the order has no eTIMS verification link yet. */
   fallbackQrUrl?: Maybe<string>;
   merchantCopy?: boolean;
+  /** A receipt printed again for a past sale: marked as a copy, and no drawer kick. */
+  copy?: boolean;
 }
 
 /** The order's items; a stored order whose item list is not a list has none. */

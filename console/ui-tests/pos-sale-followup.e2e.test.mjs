@@ -257,6 +257,25 @@ describe('a till sale after it is paid', () => {
     assert.ok(receipt.includes(synced.etims_cu_number), receipt);
     assert.ok(!receipt.includes('OFF-'), receipt);
     await newSale();
+
+    // Later, from the till's Orders tab: the same sale printed again, marked as a copy.
+    await page()
+      .getByRole('navigation', { name: 'Till' })
+      .getByRole('button', { name: 'Orders' })
+      .click();
+    await page().getByRole('listitem').filter({ hasText: synced.order_number }).click();
+    const detail = page().getByRole('dialog', { name: synced.order_number });
+    const copiesBefore = (await printedTexts()).length;
+    await detail.getByRole('button', { name: 'Print copy' }).click();
+    await until('the copy', async () => (await printedTexts()).length === copiesBefore + 1);
+    const copy = await printedText(copiesBefore);
+    assert.ok(copy.includes('** COPY **'), copy);
+    assert.ok(copy.includes(synced.order_number) && copy.includes(synced.etims_cu_number), copy);
+    await page().keyboard.press('Escape');
+    await page()
+      .getByRole('navigation', { name: 'Till' })
+      .getByRole('button', { name: 'Sell' })
+      .click();
   });
 
   it("offline, leaves a customer's PIN off and sells a refused business sale without it", async () => {

@@ -1,6 +1,10 @@
-import { Copy, ExternalLink, Share2 } from 'lucide-react';
-import type { ReactNode } from 'react';
-import { Badge, Button, Drawer } from '../../ui';
+import { Copy, ExternalLink, Printer, Share2 } from 'lucide-react';
+import { useState, type ReactNode } from 'react';
+import { Badge, Button, Drawer, toast } from '../../ui';
+import { useSeller } from '../../core/session/authStore';
+import { usePrinterProfile } from '../../printing/printerStore';
+import { printSaleReceipt, type ReceiptPrintState } from '../../printing/receiptPrint';
+import { receiptStoreOf } from './payment/completedSale';
 import { customerName, NO_VALUE } from '../orderDisplay';
 import type { Order } from '../orderRecord';
 import { fmtMoney } from './fmtMoney';
@@ -9,6 +13,7 @@ import {
   detailLines,
   detailTime,
   methodPill,
+  pastSaleForReceipt,
   receiptLink,
   saleDetailTime,
   syncPill,
@@ -35,10 +40,39 @@ function Row({ label, children }: { label: string; children: ReactNode }) {
   );
 }
 
+/** Prints the sale's receipt again, marked as a copy, the way its first one was routed. */
+function ReprintButton({ order }: { order: Order }) {
+  const seller = useSeller();
+  const profile = usePrinterProfile();
+  const [state, setState] = useState<ReceiptPrintState>('idle');
+  const reprint = () => {
+    void printSaleReceipt(pastSaleForReceipt(order), receiptStoreOf(seller), order, {
+      profile,
+      reprint: true,
+      onState: setState,
+      showMessage: (text) => {
+        toast({ title: text, tone: 'warning' });
+      },
+    });
+  };
+  return (
+    <Button icon={<Printer />} disabled={state === 'printing'} onClick={reprint}>
+      {state === 'printing' ? 'Printing…' : 'Print copy'}
+    </Button>
+  );
+}
+
 function ReceiptActions({ order }: { order: Order }) {
   const link = receiptLink(order);
   const [copied, markCopied] = useLinkCopied();
-  if ('missing' in link) return <p className="pos-detail__muted">{link.missing}</p>;
+  if ('missing' in link) {
+    return (
+      <div className="pos-detail__actions">
+        <ReprintButton order={order} />
+        <p className="pos-detail__muted">{link.missing}</p>
+      </div>
+    );
+  }
   const copy = () => {
     void navigator.clipboard.writeText(link.url).then(markCopied, () => {
       // The clipboard refused (no permission); the link stays reachable through "Open".
@@ -46,6 +80,7 @@ function ReceiptActions({ order }: { order: Order }) {
   };
   return (
     <div className="pos-detail__actions">
+      <ReprintButton order={order} />
       <Button icon={<Share2 />} onClick={copy}>
         Share
       </Button>

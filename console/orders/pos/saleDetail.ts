@@ -1,6 +1,7 @@
 /** What the sale detail at the till shows: its time, pills, lines, totals and receipt link. */
 import { toCents } from '../../core/money';
 import { receiptRedirectUrl } from '../../core/outbox/offlineOrder';
+import type { CompletedSale } from '../../printing/receiptPrint';
 import type { Order, OrderLine } from '../orderRecord';
 import { dayHeading, isUnsynced, saleTime } from './recentSales';
 
@@ -111,5 +112,29 @@ export function receiptLink(order: Order): { url: string } | { missing: string }
     missing: isUnsynced(order)
       ? 'Receipt link becomes available once this sale syncs.'
       : 'No receipt link available for this sale.',
+  };
+}
+
+/**
+ * A past sale as the receipt routine takes it. The sale's own row goes along as the
+ * server's copy, so the receipt prints from it; these fields only back it up.
+ */
+export function pastSaleForReceipt(order: Order): CompletedSale {
+  return {
+    orderId: order._id,
+    orderNumber: order.order_number,
+    clientUuid: order.client_uuid ?? '',
+    total: order.total,
+    subtotal: order.subtotal ?? order.total,
+    discount: order.discount ?? 0,
+    lines: order.items.map((item) => ({
+      title: item.title ?? 'Item',
+      variant_name: item.variant_name ?? null,
+      quantity: item.quantity ?? 1,
+      price: item.price ?? 0,
+    })),
+    tender: order.payment?.method ?? 'cash',
+    mpesaReceipt: order.payment?.mpesa_receipt ?? null,
+    note: order.notes ?? null,
   };
 }

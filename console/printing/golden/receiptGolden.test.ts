@@ -121,6 +121,14 @@ const CASES: GoldenCase[] = [
   ),
   receipt('merchant-copy-80', 80, SALE, NONE, { openDrawer: true, merchantCopy: true }),
   receipt('cash-drawer-80', 80, SALE, { qr: null, drawer: true }, { openDrawer: true }),
+  // A past sale printed again from the till: marked as a copy, and the drawer stays shut.
+  receipt(
+    'reprint-copy-80',
+    80,
+    { ...SALE, etims_cu_number: 'KRACU0100000001', etims_qr_url: ETIMS_URL },
+    { qr: ETIMS_URL, drawer: false },
+    { openDrawer: true, copy: true },
+  ),
   // Stored text holding printer commands (ESC p kicks the drawer, GS V cuts, ESC @ resets)
   // prints as text: no kick, no cut, nothing the printer takes for a command.
   receipt(
