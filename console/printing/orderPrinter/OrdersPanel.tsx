@@ -20,6 +20,7 @@ import {
   pageCount,
   pageOfOrders,
   rowDate,
+  noMatchingOrdersText,
   selectionCount,
   visibleAction,
 } from './orderList';
@@ -53,7 +54,9 @@ export function OrdersPanel() {
       <EmptyState size="compact" icon={<Inbox />} title="No orders yet" />
     );
   } else if (filtered.length === 0) {
-    body = <EmptyState size="compact" icon={<SearchX />} title="No orders match your search" />;
+    body = (
+      <EmptyState size="compact" icon={<SearchX />} title={noMatchingOrdersText(filter, search)} />
+    );
   } else {
     body = (
       <ul className="order-printer__rows" aria-label="Orders">

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
+  noMatchingOrdersText,
   MAX_SELECTED_ORDERS,
   customerName,
   filterOrders,
@@ -162,5 +163,15 @@ describe('print texts', () => {
     ['  ', 'Receipt', 2, 'Receipt — 2 orders'],
   ])('title with template %j', (template, type, count, title) => {
     expect(printJobTitle(template, type, count)).toBe(title);
+  });
+});
+
+describe('an empty filtered list', () => {
+  it.each([
+    ['a search that found nothing', 'unfulfilled', 'juma', 'No orders match your search'],
+    ['the unfulfilled group, no search', 'unfulfilled', '  ', 'No unfulfilled orders'],
+    ['the fulfilled group, no search', 'fulfilled', '', 'No fulfilled orders'],
+  ] as const)('says so for %s', (_case, filter, search, text) => {
+    expect(noMatchingOrdersText(filter, search)).toBe(text);
   });
 });

@@ -30,6 +30,16 @@ export const FULFILMENT_FILTERS: readonly { key: FulfilmentFilter; label: string
   { key: 'fulfilled', label: 'Fulfilled' },
 ];
 
+/**
+ * What an empty filtered list says: the search found nothing, or, with no search, that no
+ * order is in the chosen group ("No unfulfilled orders"), not that a search failed.
+ */
+export function noMatchingOrdersText(filter: FulfilmentFilter, search: string): string {
+  if (search.trim() !== '') return 'No orders match your search';
+  const label = FULFILMENT_FILTERS.find((entry) => entry.key === filter)?.label ?? '';
+  return filter === 'all' ? 'No orders yet' : `No ${label.toLowerCase()} orders`;
+}
+
 /** The order when it is a record with an id, else null (a list may carry anything). */
 export function listedOrder(value: unknown): ListedOrder | null {
   if (!isRecord(value) || typeof value._id !== 'string' || value._id === '') return null;
