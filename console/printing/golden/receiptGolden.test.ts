@@ -121,6 +121,13 @@ const CASES: GoldenCase[] = [
   ),
   receipt('merchant-copy-80', 80, SALE, NONE, { openDrawer: true, merchantCopy: true }),
   receipt('cash-drawer-80', 80, SALE, { qr: null, drawer: true }, { openDrawer: true }),
+  // M-Pesa recorded by hand at an offline till, with the code from the customer's SMS.
+  receipt(
+    'mpesa-code-58',
+    58,
+    { ...SALE, payment: { method: 'mpesa', status: 'paid', mpesa_receipt: 'SBK7XYZ123' } },
+    NONE,
+  ),
   // A past sale printed again from the till: marked as a copy, and the drawer stays shut.
   receipt(
     'reprint-copy-80',
