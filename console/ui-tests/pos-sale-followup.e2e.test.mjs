@@ -357,4 +357,29 @@ describe('a till sale after it is paid', () => {
     assert.equal(answer.payment.mpesa_receipt, 'SBK7XYZ123');
     assert.equal(answer.payment.method, 'mpesa');
   });
+
+  it('gives three offline sales made within a minute three numbers', async () => {
+    await page().goto(new URL('/pos', page().url()).href);
+    await setForcedOffline(true);
+    const queuedBefore = (await outbox()).length;
+    const shown = [];
+    for (let sale = 0; sale < 3; sale += 1) {
+      await ringUp();
+      await chargeCash();
+      await confirmCash();
+      shown.push(
+        (
+          await sheet()
+            .getByText(/^Sale OFF-/)
+            .innerText()
+        ).replace(/^Sale /, ''),
+      );
+      await newSale();
+    }
+    assert.equal(new Set(shown).size, 3, shown.join(', '));
+    const queued = (await outbox()).slice(queuedBefore).map((entry) => entry.row.order_number);
+    assert.deepEqual(queued, shown);
+    await setForcedOffline(false);
+    await until('the outbox drained', async () => (await outbox()).length === 0);
+  });
 });
