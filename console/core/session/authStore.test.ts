@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { freshConsole, type Harness } from '../testing/apiHarness';
-import { jsonResponse, sseStream } from '../testing/fakeBackend';
+import { deferred, jsonResponse, sseStream } from '../testing/fakeBackend';
 import { useFakeClock } from '../testing/fakeClock';
 import { tokenExpiringIn } from '../testing/tokens';
 import type { StaffMember } from './sessionRecords';
@@ -271,6 +271,19 @@ describe('restoring the session at start', () => {
     await auth.initialize();
     expect(state()).toMatchObject({ isReady: true, isAuthenticated: true });
     expect(state().seller).toEqual(seller);
+  });
+
+  it('opens the console from the stored session while the profile check is still waiting', async () => {
+    storeSession();
+    const answer = deferred<Response>();
+    harness.backend.on('GET', '/sellers/me', () => answer.promise);
+    const restoring = auth.initialize();
+    await vi.waitFor(() => {
+      expect(state()).toMatchObject({ isReady: true, isAuthenticated: true });
+    });
+    answer.resolve(jsonResponse(200, { ...seller, store_name: 'Duka Jipya' }));
+    await restoring;
+    expect(state().seller?.store_name).toBe('Duka Jipya');
   });
 
   it('ends with empty tables and outbox when the profile check answers 401', async () => {

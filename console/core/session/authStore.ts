@@ -182,7 +182,17 @@ export const useAuthStore = create<AuthState>()((set, get) => {
         const staff = staffText === null ? null : parseStoredStaff(staffText);
         if (seller === null || (staffText !== null && staff === null)) return;
 
-        set({ token, seller, staff, isAuthenticated: true, isStaff: staff !== null });
+        // The stored session is enough to open the console: a backend that takes its time
+        // (or never answers) must not hold the start-up screen. The profile refreshes
+        // behind it, and a 401 still ends the session.
+        set({
+          token,
+          seller,
+          staff,
+          isAuthenticated: true,
+          isStaff: staff !== null,
+          isReady: true,
+        });
         startEngine();
         try {
           const profile = parseSeller((await sellerAPI.getProfile()).data);
