@@ -362,6 +362,10 @@ describe('a till sale after it is paid', () => {
     await page().goto(new URL('/pos', page().url()).href);
     await setForcedOffline(true);
     const queuedBefore = (await outbox()).length;
+    const templateLists = () =>
+      opened.apiRequests.filter((request) => request.path.startsWith('/sellers/me/print-templates'))
+        .length;
+    const listsBefore = templateLists();
     const shown = [];
     for (let sale = 0; sale < 3; sale += 1) {
       await ringUp();
@@ -377,6 +381,8 @@ describe('a till sale after it is paid', () => {
       await newSale();
     }
     assert.equal(new Set(shown).size, 3, shown.join(', '));
+    // Offline, opening the payment sheet sends nothing that could only wait.
+    assert.equal(templateLists(), listsBefore, 'no template list asked for while offline');
     const queued = (await outbox()).slice(queuedBefore).map((entry) => entry.row.order_number);
     assert.deepEqual(queued, shown);
     await setForcedOffline(false);

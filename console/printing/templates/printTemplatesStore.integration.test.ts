@@ -101,3 +101,27 @@ describe('a failed fetch', () => {
     expect(store.getState().templates.map((template) => template.name)).toEqual(['Kept']);
   });
 });
+
+describe('listing once for the till', () => {
+  it('asks the backend once, however many sales ask, and again only after a failure', async () => {
+    let lists = 0;
+    let fail = true;
+    const backend: PrintTemplateBackend = {
+      list: () => {
+        lists += 1;
+        return fail ? Promise.reject(new Error('no answer')) : Promise.resolve([]);
+      },
+      create: () => Promise.reject(new Error('unused')),
+      update: () => Promise.resolve(),
+      delete: () => Promise.resolve(),
+    };
+    const store = createPrintTemplatesStore(backend);
+    await store.getState().ensureFetched();
+    expect(lists).toBe(1);
+    fail = false;
+    await Promise.all([1, 2, 3].map(() => store.getState().ensureFetched()));
+    expect(lists).toBe(2);
+    await store.getState().ensureFetched();
+    expect(lists).toBe(2);
+  });
+});

@@ -38,6 +38,11 @@ export interface PrintTemplatesState {
   error: string | null;
   /** Lists the templates (of one document type when given); a failure keeps the list. */
   fetch: (type?: DocumentType) => Promise<void>;
+  /**
+   * Lists every template once: nothing when a list is already here or on its way. The
+   * till asks on every sale and must not send a request each time.
+   */
+  ensureFetched: () => Promise<void>;
   create: (body: NewPrintTemplate) => Promise<PrintTemplate>;
   update: (id: string, patch: PrintTemplatePatch) => Promise<void>;
   remove: (id: string) => Promise<void>;
@@ -77,6 +82,12 @@ export function createPrintTemplatesStore(
       } finally {
         set({ isLoading: false });
       }
+    },
+
+    ensureFetched: async () => {
+      const { hasFetched, isLoading } = get();
+      if (hasFetched || isLoading) return;
+      await get().fetch();
     },
 
     create: async (body) => {

@@ -113,12 +113,16 @@ function OpenPaymentSheet() {
 
   useEffect(() => {
     usePrinterStore.getState().hydrate();
-    // Custom receipt templates when the backend can be reached; the built-in one otherwise.
+  }, []);
+  // Custom receipt templates, listed once while the backend can be reached: not once per
+  // sale, and never while offline, where the request could only wait and take a connection.
+  useEffect(() => {
+    if (offline) return;
     usePrintTemplatesStore
       .getState()
-      .fetch()
+      .ensureFetched()
       .catch(() => undefined);
-  }, []);
+  }, [offline]);
 
   // A shown result, a waiting prompt or a pending card payment holds off the kiosk's reset.
   const inFlight = paid !== null || paneLocked;
