@@ -385,7 +385,16 @@ describe('a till sale after it is paid', () => {
     assert.equal(templateLists(), listsBefore, 'no template list asked for while offline');
     const queued = (await outbox()).slice(queuedBefore).map((entry) => entry.row.order_number);
     assert.deepEqual(queued, shown);
+    // The sell screen says, quietly, what waits on this device.
+    const waiting = page()
+      .getByRole('status')
+      .filter({ hasText: /sales? waiting to sync/ });
+    assert.equal(
+      await waiting.innerText().then((text) => text.trim().split('\n')[0]),
+      `${queuedBefore + 3} sales waiting to sync`,
+    );
     await setForcedOffline(false);
     await until('the outbox drained', async () => (await outbox()).length === 0);
+    await waiting.waitFor({ state: 'detached' });
   });
 });

@@ -18,6 +18,7 @@ import { ProductGrid } from './ProductGrid';
 import { RecentSales } from './RecentSales';
 import { scanToast } from './scanFeedback';
 import { ScanToast } from './ScanToast';
+import { UnsyncedSales } from './UnsyncedSales';
 import { showScanToast } from './scanToastStore';
 import { playScanTone } from './scanTone';
 import {
@@ -221,6 +222,7 @@ function ProductArea({ products, wide, onCode }: SellAreaProps) {
           </Chip>
         ))}
       </div>
+      <UnsyncedSales />
       <ScanToast />
       <ProductGrid
         products={shown}

@@ -164,3 +164,8 @@ export function pickerCustomers(rows: readonly Row[], search: string, limit: num
     .slice(0, limit)
     .map((entry) => entry.row);
 }
+
+/** "1 sale waiting to sync", "3 sales waiting to sync". */
+export function unsyncedSalesText(count: number): string {
+  return `${count} ${count === 1 ? 'sale' : 'sales'} waiting to sync`;
+}
