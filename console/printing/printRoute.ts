@@ -16,6 +16,9 @@ export const TEST_PAGE_SENT_MESSAGE = 'Test page sent. Check the printer.';
 export const WEB_NO_DEVICE_MESSAGE =
   'WEB_NO_DEVICE: no WebUSB printer bound - use the HTML template fallback';
 
+/** How the shell's failure begins when a network printer took the bytes but never the job. */
+export const PRINTER_NOT_RESPONDING = 'printer not responding at ';
+
 /** A print that did not reach the printer; the message is fit to show as it is. */
 export class PrintError extends Error {
   constructor(message: string) {

@@ -246,19 +246,24 @@ describe('printSaleReceipt', () => {
     expect(containsRun(sentBytes(invoke), [29, 40, 107])).toBe(false);
   });
 
-  it('falls back to the print dialog and names the printer it could not reach', async () => {
-    installFakeShell(() =>
-      shellRejection('could not reach printer at 192.168.1.87:9100 - connection timed out'),
-    );
+  it.each([
+    [
+      'could not reach printer at 192.168.1.87:9100 - connection timed out',
+      'Could not reach printer (192.168.1.87). Opened print dialog instead.',
+    ],
+    [
+      'printer not responding at 192.168.1.87:9100 - job not taken within 5000 ms',
+      'Printer not responding (192.168.1.87). Opened print dialog instead.',
+    ],
+  ])('after "%s" falls back to the print dialog and says so', async (rejection, shown) => {
+    installFakeShell(() => shellRejection(rejection));
     vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     const { ctx, states, messages, printHtml } = context(ready({ paperWidth: 58 }));
 
     await expect(printSaleReceipt(SALE, STORE, null, ctx)).resolves.toBe('dialog');
 
     expect(states).toEqual(['printing', 'idle']);
-    expect(messages).toEqual([
-      'Could not reach printer (192.168.1.87). Opened print dialog instead.',
-    ]);
+    expect(messages).toEqual([shown]);
     expect(printHtml).toHaveBeenCalledTimes(1);
     const [html, title] = printHtml.mock.calls[0] ?? [];
     expect(title).toBe('Receipt OFF-3F2A1B');

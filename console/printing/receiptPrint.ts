@@ -25,7 +25,7 @@ import {
   type ReceiptStore,
 } from './receiptTypes';
 import { taxSettingOf } from './orderCharges';
-import { sendReceipt } from './printRoute';
+import { failureMessage, PRINTER_NOT_RESPONDING, sendReceipt } from './printRoute';
 import { cashAmount } from './settlementRows';
 
 export type ReceiptPrintState = 'idle' | 'printing' | 'done';
@@ -227,8 +227,12 @@ export async function printSaleReceipt(
       console.warn('[printing] Silent print failed', error);
       context.onState?.('idle');
       if (context.kiosk !== true) {
+        // A printer that took the connection but never the job was reached: it is hung.
+        const problem = failureMessage(error).startsWith(PRINTER_NOT_RESPONDING)
+          ? 'Printer not responding'
+          : 'Could not reach printer';
         context.showMessage?.(
-          `Could not reach printer (${printerTarget(profile)}). Opened print dialog instead.`,
+          `${problem} (${printerTarget(profile)}). Opened print dialog instead.`,
         );
       }
     }

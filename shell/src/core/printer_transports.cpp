@@ -29,6 +29,15 @@ Status printRawTcp(const std::string& host, std::uint16_t port, std::span<const 
   if (!written) {
     return failure(fillMessage("printer write failed: {}", written.error()));
   }
+  auto confirmed = connection.value().finishAndAwaitPeerClose(timeouts.confirm);
+  if (!confirmed) {
+    return failure(
+        fillMessage("printer not responding at {}:{} - {}", host, port, confirmed.error()));
+  }
+  if (!confirmed.value()) {
+    return failure(fillMessage("printer not responding at {}:{} - job not taken within {} ms",
+                               host, port, timeouts.confirm.count()));
+  }
   return success();
 }
 

@@ -18,10 +18,16 @@ namespace kovrin {
 struct TcpPrintTimeouts {
   std::chrono::milliseconds connect{3000};
   std::chrono::milliseconds send{5000};
+  // After the last byte: how long the printer has to read the job to its end and close
+  // the connection in turn.
+  std::chrono::milliseconds confirm{5000};
 };
 
 // Raw TCP to a network printer (port 9100 as a rule). `host` must be an IPv4 literal or
-// a bracketed IPv6 literal.
+// a bracketed IPv6 literal. A printer's network side takes a receipt's few kilobytes
+// even while the printer itself is hung, so the job only counts as printed once the
+// printer has read it to its end and closed the connection; one that does not within
+// `confirm` fails with "printer not responding at {}:{} - {}".
 Status printRawTcp(const std::string& host, std::uint16_t port, std::span<const std::uint8_t> bytes,
                    const TcpPrintTimeouts& timeouts = {});
 

@@ -46,6 +46,12 @@ class TcpConnection {
   // the count may be short, and zero means the peer took nothing.
   Result<std::size_t> send(std::span<const std::uint8_t> bytes);
 
+  // Ends this side's sending (the peer reads end-of-stream after the last byte) and
+  // waits up to `timeout` for the peer to close its side in turn; bytes it sends
+  // meanwhile are read and dropped. True when the peer closed, false when the time ran
+  // out; an error is the system's text.
+  Result<bool> finishAndAwaitPeerClose(std::chrono::milliseconds timeout);
+
  private:
   explicit TcpConnection(std::intptr_t handle) : handle_(handle) {}
   void close() noexcept;

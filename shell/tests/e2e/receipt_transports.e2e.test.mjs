@@ -2,28 +2,36 @@
 // network printer, a Bluetooth printer's serial port, an installed printer (a raw CUPS
 // queue), and the print dialog when the printer cannot be reached. The printers are the
 // virtual receipt printer; the profile is the one stored in the page, as the till keeps it.
-import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { promisify } from 'node:util';
-import { after, before, describe, test } from 'node:test';
-import { startLiveBackend } from '../../../console/ui-tests/live-backend.mjs';
-import { RECEIPT_ROUTINE_GLOBAL, receiptRoutineScript } from './console_printing.mjs';
-import { startPrivateCups } from './cups_sandbox.mjs';
-import { startPrinterSim } from './printer_sim.mjs';
-import { startSerialLink } from './serial_link.mjs';
-import { eventually, freePort, launchShell, startDisplay } from './shell_harness.mjs';
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { existsSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { promisify } from "node:util";
+import { after, before, describe, test } from "node:test";
+import { startLiveBackend } from "../../../console/ui-tests/live-backend.mjs";
+import {
+  RECEIPT_ROUTINE_GLOBAL,
+  receiptRoutineScript,
+} from "./console_printing.mjs";
+import { startPrivateCups } from "./cups_sandbox.mjs";
+import { startPrinterSim } from "./printer_sim.mjs";
+import { startSerialLink } from "./serial_link.mjs";
+import {
+  eventually,
+  freePort,
+  launchShell,
+  startDisplay,
+} from "./shell_harness.mjs";
 
 const run = promisify(execFile);
 
-const QUEUE = 'kovrin-receipts';
-const CLIENT_UUID = '3f6c2a9e-7b41-4d0e-9a55-0c1d2e3f4a5b';
+const QUEUE = "kovrin-receipts";
+const CLIENT_UUID = "3f6c2a9e-7b41-4d0e-9a55-0c1d2e3f4a5b";
 const STORE = {
-  store_name: 'Mama Mboga Fresh',
-  phone: '0712 345 678',
-  currency: 'KES',
+  store_name: "Mama Mboga Fresh",
+  phone: "0712 345 678",
+  currency: "KES",
 };
 
 /** A till sale as the payment sheet completes it: 3 x 30 + 2 x 600 = 1,290. */
@@ -36,34 +44,49 @@ function sale(orderNumber, tender) {
     discount: 0,
     total: 1290,
     lines: [
-      { title: 'Sukuma wiki bunch', quantity: 3, price: 30 },
-      { title: 'Maziwa Mala', variant_name: '500 ml', quantity: 2, price: 600 },
+      { title: "Sukuma wiki bunch", quantity: 3, price: 30 },
+      { title: "Maziwa Mala", variant_name: "500 ml", quantity: 2, price: 600 },
     ],
     tender,
-    mpesaReceipt: tender === 'mpesa' ? 'SLK4H7Q2XZ' : null,
+    mpesaReceipt: tender === "mpesa" ? "SLK4H7Q2XZ" : null,
   };
 }
 
 /** The parts of a receipt that both its printer and its page rendering carry. */
 function assertReceiptText(text, orderNumber) {
-  for (const expected of [orderNumber, 'Sukuma wiki bunch', 'Maziwa Mala', '500 ml', '1,290']) {
-    assert.ok(text.includes(expected), `"${expected}" is missing from the receipt:\n${text}`);
+  for (const expected of [
+    orderNumber,
+    "Sukuma wiki bunch",
+    "Maziwa Mala",
+    "500 ml",
+    "1,290",
+  ]) {
+    assert.ok(
+      text.includes(expected),
+      `"${expected}" is missing from the receipt:\n${text}`,
+    );
   }
 }
 
 function assertPrintedReceipt({ text, report }, orderNumber) {
   assertReceiptText(text, orderNumber);
   assert.match(text, /^...\|TOTAL +KES 1,290\.00$/m);
-  assert.deepEqual(report.complaints, [], 'the printer did not understand every byte');
-  assert.equal(report.cuts.length, 1, 'one cut at the end of the receipt');
+  assert.deepEqual(
+    report.complaints,
+    [],
+    "the printer did not understand every byte",
+  );
+  assert.equal(report.cuts.length, 1, "one cut at the end of the receipt");
   // The sale's receipt link as a QR code that scans back from the printed paper.
   assert.ok(
-    report.qr_decoded.some((url) => typeof url === 'string' && url.endsWith(CLIENT_UUID)),
+    report.qr_decoded.some(
+      (url) => typeof url === "string" && url.endsWith(CLIENT_UUID),
+    ),
     `no scannable QR with the sale's link: ${JSON.stringify(report.qr_decoded)}`,
   );
 }
 
-describe('receipts from the real shell, one per printer transport', () => {
+describe("receipts from the real shell, one per printer transport", () => {
   let display;
   let backend;
   let lanPrinter;
@@ -115,7 +138,7 @@ describe('receipts from the real shell, one per printer transport', () => {
   before(async () => {
     routineScript = await receiptRoutineScript();
     display = await startDisplay();
-    backend = await startLiveBackend({ consoleOrigin: 'kovrin://app' });
+    backend = await startLiveBackend({ consoleOrigin: "kovrin://app" });
     lanPrinter = await startPrinterSim();
     serialLink = await startSerialLink();
     serialPrinter = await startPrinterSim({ serial: serialLink.printerEnd });
@@ -123,31 +146,32 @@ describe('receipts from the real shell, one per printer transport', () => {
     cups = await startPrivateCups({
       [QUEUE]: `socket://127.0.0.1:${cupsPrinter.port}`,
     });
-    workDir = mkdtempSync(join(tmpdir(), 'kovrin-receipts-'));
-    printDir = join(workDir, 'prints');
+    workDir = mkdtempSync(join(tmpdir(), "kovrin-receipts-"));
+    printDir = join(workDir, "prints");
     shell = await launchShell({
       display: display.display,
       backendUrl: backend.apiBase,
-      args: ['--print-to-pdf', printDir],
+      args: ["--print-to-pdf", printDir],
       env: cups.clientEnv,
     });
     // Signed in as a seller would be after the sign-in screen: the settings screen is
     // behind the session, the receipt routine is not.
     const { token, seller } = await backend.registerSeller({
-      email: 'receipts@kovrin.test',
-      password: 'Receipts-Test-2026!',
+      email: "receipts@kovrin.test",
+      password: "Receipts-Test-2026!",
       storeName: STORE.store_name,
     });
     await shell.session.evaluate(
       `localStorage.setItem('auth_token', ${JSON.stringify(token)}), localStorage.setItem('seller_data', ${JSON.stringify(JSON.stringify(seller))}), true`,
     );
-    await openConsole('/settings/printer', 'Print test page');
+    await openConsole("/settings/printer", "Print test page");
   });
 
   after(async () => {
     await shell?.stop();
     await cups?.stop();
-    for (const printer of [lanPrinter, serialPrinter, cupsPrinter]) await printer?.stop();
+    for (const printer of [lanPrinter, serialPrinter, cupsPrinter])
+      await printer?.stop();
     await serialLink?.stop();
     await backend?.close();
     await display?.stop();
@@ -156,25 +180,25 @@ describe('receipts from the real shell, one per printer transport', () => {
 
   const silentCases = [
     {
-      transport: 'lan',
-      tender: 'cash',
+      transport: "lan",
+      tender: "cash",
       profile: () => ({
-        transport: 'lan',
-        host: '127.0.0.1',
+        transport: "lan",
+        host: "127.0.0.1",
         port: lanPrinter.port,
       }),
       printer: () => lanPrinter,
     },
     {
-      transport: 'bluetooth',
-      tender: 'card',
-      profile: () => ({ transport: 'bluetooth', comPort: serialLink.tillEnd }),
+      transport: "bluetooth",
+      tender: "card",
+      profile: () => ({ transport: "bluetooth", comPort: serialLink.tillEnd }),
       printer: () => serialPrinter,
     },
     {
-      transport: 'usb',
-      tender: 'mpesa',
-      profile: () => ({ transport: 'usb', printerName: QUEUE }),
+      transport: "usb",
+      tender: "mpesa",
+      profile: () => ({ transport: "usb", printerName: QUEUE }),
       printer: () => cupsPrinter,
     },
   ];
@@ -186,17 +210,19 @@ describe('receipts from the real shell, one per printer transport', () => {
       const before = jobCounts();
 
       const result = await printReceipt(orderNumber, tender);
-      assert.equal(result.outcome, 'silent', JSON.stringify(result));
-      assert.deepEqual(result.states, ['printing', 'done']);
+      assert.equal(result.outcome, "silent", JSON.stringify(result));
+      assert.deepEqual(result.states, ["printing", "done"]);
       assert.deepEqual(result.messages, []);
 
       const job = await printer().nextJob();
       assertPrintedReceipt(job, orderNumber);
       // Only a cash sale opens the drawer (the profile's default says yes for cash).
-      assert.equal(job.report.drawer_kicked, tender === 'cash');
-      if (tender === 'mpesa') assert.match(job.text, /M-Pesa SLK4H7Q2XZ/);
+      assert.equal(job.report.drawer_kicked, tender === "cash");
+      if (tender === "mpesa") assert.match(job.text, /M-Pesa SLK4H7Q2XZ/);
       // Exactly one job on exactly this printer, and no dialog print.
-      const expected = before.map((count, i) => count + (printers()[i] === printer() ? 1 : 0));
+      const expected = before.map(
+        (count, i) => count + (printers()[i] === printer() ? 1 : 0),
+      );
       assert.deepEqual(jobCounts(), expected);
       assert.deepEqual(pdfs(), []);
     });
@@ -205,8 +231,8 @@ describe('receipts from the real shell, one per printer transport', () => {
   // Ports nothing listens on, and one beyond 65535 that the seller could type and that
   // the shell refuses before any connection.
   const unreachableCases = [
-    { name: 'a closed loopback port', port: freePort },
-    { name: 'a port beyond 65535', port: () => 70000 },
+    { name: "a closed loopback port", port: freePort },
+    { name: "a port beyond 65535", port: () => 70000 },
   ];
 
   unreachableCases.forEach(({ name, port: choosePort }, index) => {
@@ -214,17 +240,17 @@ describe('receipts from the real shell, one per printer transport', () => {
       const orderNumber = `R-DIALOG-${index + 1}`;
       await storeProfile({
         enabled: true,
-        transport: 'lan',
-        host: '127.0.0.1',
+        transport: "lan",
+        host: "127.0.0.1",
         port: await choosePort(),
       });
       const before = jobCounts();
 
-      const result = await printReceipt(orderNumber, 'cash');
-      assert.equal(result.outcome, 'dialog', JSON.stringify(result));
-      assert.deepEqual(result.states, ['printing', 'idle']);
+      const result = await printReceipt(orderNumber, "cash");
+      assert.equal(result.outcome, "dialog", JSON.stringify(result));
+      assert.deepEqual(result.states, ["printing", "idle"]);
       assert.deepEqual(result.messages, [
-        'Could not reach printer (127.0.0.1). Opened print dialog instead.',
+        "Could not reach printer (127.0.0.1). Opened print dialog instead.",
       ]);
 
       const pdf = join(printDir, `print-000${index + 1}.pdf`);
@@ -233,26 +259,70 @@ describe('receipts from the real shell, one per printer transport', () => {
         30000,
         `the dialog print in ${pdf}`,
       );
-      const { stdout: text } = await run('pdftotext', ['-layout', pdf, '-']);
+      const { stdout: text } = await run("pdftotext", ["-layout", pdf, "-"]);
       assertReceiptText(text, orderNumber);
       assert.match(text, /Total +Ksh 1,290\b/);
       // The receipt, not the console around it.
       assert.doesNotMatch(text, /Print test page|Receipt printer/);
-      assert.deepEqual(jobCounts(), before, 'a printer got a job');
-      assert.equal(pdfs().length, index + 1, 'one print per receipt');
+      assert.deepEqual(jobCounts(), before, "a printer got a job");
+      assert.equal(pdfs().length, index + 1, "one print per receipt");
     });
+  });
+
+  test("a hung network printer is not responding, and the receipt prints again once it wakes", async () => {
+    await storeProfile({
+      enabled: true,
+      transport: "lan",
+      host: "127.0.0.1",
+      port: lanPrinter.port,
+    });
+    const pdfsBefore = pdfs().length;
+    lanPrinter.freeze();
+    let woken = false;
+    try {
+      const started = Date.now();
+      const hung = await printReceipt("R-HUNG", "cash");
+      const waited = Date.now() - started;
+      assert.equal(hung.outcome, "dialog", JSON.stringify(hung));
+      assert.deepEqual(hung.states, ["printing", "idle"]);
+      assert.deepEqual(hung.messages, [
+        "Printer not responding (127.0.0.1). Opened print dialog instead.",
+      ]);
+      // The shell gives the printer 5 s to take the job; generous room for a busy machine.
+      assert.ok(
+        waited < 20000,
+        `the till waited ${waited} ms to report the printer`,
+      );
+      await eventually(
+        () => pdfs().length === pdfsBefore + 1,
+        30000,
+        "the dialog print",
+      );
+
+      lanPrinter.wake();
+      woken = true;
+      // What the printer had taken comes out once it wakes ...
+      assertPrintedReceipt(await lanPrinter.nextJob(), "R-HUNG");
+      // ... and printing the receipt again reaches it silently.
+      const again = await printReceipt("R-HUNG", "cash");
+      assert.equal(again.outcome, "silent", JSON.stringify(again));
+      assert.deepEqual(again.messages, []);
+      assertPrintedReceipt(await lanPrinter.nextJob(), "R-HUNG");
+    } finally {
+      if (!woken) lanPrinter.wake();
+    }
   });
 
   // The settings screen of the packaged console, with silent printing switched off.
   const testPageCases = [
     {
-      name: 'reaches the network printer',
+      name: "reaches the network printer",
       port: () => lanPrinter.port,
       shows: () => /^Test page sent\. Check the printer\.$/,
       jobs: 1,
     },
     {
-      name: 'names the printer it could not reach',
+      name: "names the printer it could not reach",
       port: freePort,
       shows: (port) =>
         new RegExp(
@@ -274,12 +344,12 @@ describe('receipts from the real shell, one per printer transport', () => {
       const port = await choosePort();
       await storeProfile({
         enabled: false,
-        transport: 'lan',
-        host: '127.0.0.1',
+        transport: "lan",
+        host: "127.0.0.1",
         port,
       });
       // The screen reads the stored profile on entry.
-      await openConsole('/settings/printer', 'Print test page');
+      await openConsole("/settings/printer", "Print test page");
       const before = lanPrinter.jobCount();
       await shell.session.evaluate(
         `[...document.querySelectorAll('button')].find((b) => b.innerText.trim() === 'Print test page').click(), true`,

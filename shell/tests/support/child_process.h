@@ -148,6 +148,9 @@ class ChildProcess {
 
   bool started() const { return pid_ > 0 || status_.has_value(); }
 
+  // The running child's id (its process group too), -1 once it has been reaped.
+  pid_t pid() const { return pid_; }
+
   // The wait status once the child has ended (reaped here, without blocking).
   std::optional<int> exited() {
     if (pid_ > 0) {

@@ -148,6 +148,35 @@ Result<std::size_t> TcpConnection::send(std::span<const std::uint8_t> bytes) {
   }
 }
 
+Result<bool> TcpConnection::finishAndAwaitPeerClose(std::chrono::milliseconds timeout) {
+  const int fd = static_cast<int>(handle_);
+  if (::shutdown(fd, SHUT_WR) != 0) {
+    return Result<bool>::failure(lastOsErrorText());
+  }
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::array<std::uint8_t, 512> dropped{};
+  for (;;) {
+    pollfd waiter{fd, POLLIN, 0};
+    const int ready = ::poll(&waiter, 1, remainingMs(deadline));
+    if (ready < 0 && errno == EINTR) {
+      continue;
+    }
+    if (ready < 0) {
+      return Result<bool>::failure(lastOsErrorText());
+    }
+    if (ready == 0) {
+      return false;
+    }
+    const ssize_t received = ::recv(fd, dropped.data(), dropped.size(), MSG_DONTWAIT);
+    if (received == 0) {
+      return true;
+    }
+    if (received < 0 && errno != EINTR && errno != EAGAIN) {
+      return Result<bool>::failure(lastOsErrorText());
+    }
+  }
+}
+
 std::optional<std::array<std::uint8_t, 4>> outboundIpv4Address() {
   // Any routable address outside the local network picks the outgoing interface; a UDP
   // connect sends nothing. This one is reserved for documentation, so no host owns it.

@@ -200,6 +200,37 @@ Result<std::size_t> TcpConnection::send(std::span<const std::uint8_t> bytes) {
   }
 }
 
+Result<bool> TcpConnection::finishAndAwaitPeerClose(std::chrono::milliseconds timeout) {
+  const SOCKET socket = toSocket(handle_);
+  if (shutdown(socket, SD_SEND) == SOCKET_ERROR) {
+    return Result<bool>::failure(lastSocketErrorText());
+  }
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  char dropped[512];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(socket, &readable);
+    timeval wait = toTimeval(left);
+    const int ready = select(0, &readable, nullptr, nullptr, &wait);
+    if (ready == SOCKET_ERROR) {
+      return Result<bool>::failure(lastSocketErrorText());
+    }
+    if (ready == 0) {
+      return false;
+    }
+    const int received = recv(socket, dropped, static_cast<int>(sizeof dropped), 0);
+    if (received == 0) {
+      return true;
+    }
+    if (received == SOCKET_ERROR && WSAGetLastError() != WSAEINTR) {
+      return Result<bool>::failure(lastSocketErrorText());
+    }
+  }
+}
+
 std::optional<std::array<std::uint8_t, 4>> outboundIpv4Address() {
   if (winsockStartupError() != 0) {
     return std::nullopt;
