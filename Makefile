@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
-.PHONY: all bootstrap build console cpp run test bench format clean
+.PHONY: all bootstrap build console cpp run test test-faults bench format clean
 
 all: build
 
@@ -27,6 +27,10 @@ run: build
 test:
 	@started=$$(date +%s) && $(MAKE) --no-print-directory build && \
 	  KOVRIN_BUILD_SECONDS=$$(($$(date +%s) - started)) BUILD_DIR=$(BUILD_DIR) scripts/run-tests.sh
+
+# The long network-fault browser tests (minutes each), apart from `make test`'s budget.
+test-faults: build
+	BUILD_DIR=$(BUILD_DIR) scripts/test-faults.sh
 
 bench: build
 	BUILD_DIR=$(BUILD_DIR) bench/run.sh

@@ -23,3 +23,6 @@ node bench/printing_bench.mjs
 echo
 echo "console bundle: initial JavaScript"
 node bench/bundle_bench.mjs
+echo
+echo "console sync: recovery from network faults"
+node bench/recovery_bench.mjs

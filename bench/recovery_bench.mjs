@@ -1,0 +1,106 @@
+// How fast the till recovers from each network fault: the till in Debian's Chromium talks
+// to a real kovrin-backend (the demo shop) through the fault proxy on loopback; during
+// each fault a few cash sales are made, then the link is given back and the time from
+// that moment to the outbox being empty is measured (with, beside it, the time until
+// every sale is on the backend, the slowest cashier wait and how soon the till said
+// "Offline"). Figures of this one run, with the machine's load averages beside them.
+// Environment: BUILD_DIR (default build) or KOVRIN_BACKEND_BINARY, FAULT_SECONDS (each
+// fault's length, default 20), SALES (sales per fault, default 3), KOVRIN_CHROMIUM.
+import { loadavg } from "node:os";
+import { resolve } from "node:path";
+import process from "node:process";
+import { launchChromium } from "../console/ui-tests/browser.mjs";
+import { startFaultProxy } from "../console/ui-tests/fault-proxy.mjs";
+import {
+  openTillThroughProxy,
+  playFault,
+} from "../console/ui-tests/fault-support.mjs";
+import { serveGallery } from "../console/ui-tests/gallery-server.mjs";
+import {
+  DEMO_OWNER,
+  startLiveBackend,
+} from "../console/ui-tests/live-backend.mjs";
+import {
+  demoProducts,
+  scannableProduct,
+} from "../console/ui-tests/till-support.mjs";
+
+const faultMs = Number(process.env.FAULT_SECONDS ?? 20) * 1000;
+const sales = Number(process.env.SALES ?? 3);
+if (!(faultMs > 0) || !Number.isInteger(sales) || sales < 1) {
+  throw new Error(
+    `FAULT_SECONDS must be > 0 and SALES a whole number ≥ 1, got ${process.env.FAULT_SECONDS} and ${process.env.SALES}`,
+  );
+}
+process.env.KOVRIN_BACKEND_BINARY ??= resolve(
+  process.env.BUILD_DIR ?? "build",
+  "bin/kovrin-backend",
+);
+
+const FAULTS = [
+  ["black hole", { kind: "blackhole" }],
+  ["503 answers", { kind: "status", status: 503 }],
+  ["502 answers", { kind: "status", status: 502 }],
+  ["frozen backend", { kind: "freeze" }],
+  ["backend gone", { kind: "drop" }],
+  ["cut every 3 s", { kind: "cut", everyMs: 3000 }],
+  ["2 s delay", { kind: "delay", ms: 2000 }],
+];
+
+const figure = (value) =>
+  value === null || value === undefined ? "never" : `${value} ms`;
+const load = () =>
+  loadavg()
+    .map((value) => value.toFixed(2))
+    .join(" ");
+
+const gallery = await serveGallery();
+process.env.KOVRIN_GALLERY_URL = gallery.url;
+process.env.KOVRIN_CONSOLE_URL = gallery.consoleUrl;
+const backend = await startLiveBackend({ demo: true });
+const proxy = await startFaultProxy({ target: backend.origin });
+const browser = await launchChromium();
+try {
+  const session = await backend.signIn(DEMO_OWNER);
+  const product = scannableProduct(
+    await demoProducts(backend, session.token),
+    (p) => p.price > 0,
+  );
+  if (product === undefined)
+    throw new Error("The demo shop has no product a scan adds");
+  console.log(
+    `each fault ${faultMs / 1000} s with ${sales} sales; load ${load()}`,
+  );
+  for (const [name, mode] of FAULTS) {
+    proxy.setMode({ kind: "pass" });
+    const opened = await openTillThroughProxy(browser, backend, proxy, session);
+    try {
+      const outcome = await playFault({
+        page: opened.page,
+        proxy,
+        backend,
+        token: session.token,
+        product,
+        mode,
+        durationMs: faultMs,
+        sales,
+      });
+      console.log(
+        `${name.padEnd(15)} recovery to an empty outbox ${figure(outcome.emptyMs).padStart(8)}` +
+          ` · every sale on the backend ${figure(outcome.arrivedMs)}` +
+          ` · "Offline" after ${figure(outcome.offlineAfterMs)}` +
+          ` · slowest cashier wait ${Math.round(Math.max(...outcome.waits))} ms` +
+          (outcome.error === undefined ? "" : ` (${outcome.error})`),
+      );
+    } finally {
+      proxy.setMode({ kind: "pass" });
+      await opened.context.close();
+    }
+  }
+  console.log(`load ${load()}`);
+} finally {
+  await browser.close();
+  await proxy.close();
+  await backend.close();
+  await gallery.close();
+}
