@@ -121,8 +121,11 @@ TEST_F(PurchaseOrdersTest, SupplierWithItsOwnStoreGetsTheOrderInItsIncomingFeed)
   const std::string supplierSeller =
       me.value("_id", me.value("seller", Json::object()).value("_id", ""));
   const std::string buyerToken = newStore("network-buyer");
-  const Draft draft = draftOrder(
-      buyerToken, {{"company", "Networked Wholesale"}, {"kovrin_account_id", supplierSeller}});
+  const Draft draft = draftOrder(buyerToken, {{"company", "Networked Wholesale"}});
+  const std::string code = created("/suppliers/link-code", nullptr, supplierToken)["code"];
+  ASSERT_EQ(
+      call("POST", "/suppliers/" + draft.supplierId + "/link", {{"code", code}}, buyerToken).status,
+      200);
 
   JsonAnswer sent = call("POST", "/purchase-orders/" + draft.id + "/send", nullptr, buyerToken);
   EXPECT_EQ(sent.body["method"], "network");
@@ -134,6 +137,61 @@ TEST_F(PurchaseOrdersTest, SupplierWithItsOwnStoreGetsTheOrderInItsIncomingFeed)
   EXPECT_EQ(incoming.raw.find("internal-only-tag"), std::string::npos);
   EXPECT_EQ(call("GET", "/purchase-orders/incoming", nullptr, buyerToken).body["total"], 0);
   EXPECT_EQ(call("GET", "/purchase-orders/" + draft.id, nullptr, supplierToken).status, 404);
+}
+
+TEST_F(PurchaseOrdersTest, ASupplierLinksToAnotherStoreOnlyWithThatStoresCode) {
+  const std::string otherToken = newStore("link-other");
+  const Json other = call("GET", "/sellers/me", nullptr, otherToken).body;
+  const std::string otherSeller = other.value("_id", "");
+  const std::string token = newStore("link-buyer");
+  const auto linkOf = [&](const std::string& supplierId) {
+    return call("GET", "/suppliers/" + supplierId, nullptr, token)
+        .body["supplier"]
+        .value("kovrin_account_id", "");
+  };
+
+  // Naming the other store directly would send it orders it never agreed to.
+  JsonAnswer direct = call("POST", "/suppliers",
+                           {{"company", "Uninvited"}, {"kovrin_account_id", otherSeller}}, token);
+  EXPECT_EQ(direct.status, 400) << direct.raw;
+  EXPECT_NE(direct.body.value("error", "").find("kovrin_account_id"), std::string::npos);
+  const std::string supplier =
+      created("/suppliers", {{"company", "Wholesale"}}, token)["supplier"]["_id"];
+  JsonAnswer edited =
+      call("PUT", "/suppliers/" + supplier, {{"kovrin_account_id", otherSeller}}, token);
+  EXPECT_EQ(edited.status, 400) << edited.raw;
+  EXPECT_EQ(linkOf(supplier), "");
+
+  struct Refusal {
+    const char* what;
+    std::string code;
+  };
+  const std::string ownCode = created("/suppliers/link-code", nullptr, token)["code"];
+  for (const Refusal& refusal :
+       {Refusal{"made-up code", "not-a-real-code"}, Refusal{"the store's own code", ownCode}}) {
+    SCOPED_TRACE(refusal.what);
+    JsonAnswer answer =
+        call("POST", "/suppliers/" + supplier + "/link", {{"code", refusal.code}}, token);
+    EXPECT_EQ(answer.status, 400) << answer.raw;
+    EXPECT_NE(answer.body.value("error", "").find(refusal.code), std::string::npos) << answer.raw;
+  }
+  EXPECT_EQ(linkOf(supplier), "");
+
+  // The other store consents by handing over its code; the code links once.
+  const std::string code = created("/suppliers/link-code", nullptr, otherToken)["code"];
+  JsonAnswer linked = call("POST", "/suppliers/" + supplier + "/link", {{"code", code}}, token);
+  ASSERT_EQ(linked.status, 200) << linked.raw;
+  EXPECT_EQ(linked.body["supplier"]["kovrin_account_id"], otherSeller);
+  EXPECT_EQ(call("PUT", "/suppliers/" + supplier, {{"city", "Thika"}}, token).status, 200);
+  EXPECT_EQ(linkOf(supplier), otherSeller) << "an edit keeps the link";
+  const std::string second =
+      created("/suppliers", {{"company", "Second"}}, token)["supplier"]["_id"];
+  EXPECT_EQ(call("POST", "/suppliers/" + second + "/link", {{"code", code}}, token).status, 400)
+      << "a used code links nothing more";
+
+  // The buying store may drop the link on its own.
+  EXPECT_EQ(call("PUT", "/suppliers/" + supplier, {{"kovrin_account_id", ""}}, token).status, 200);
+  EXPECT_EQ(linkOf(supplier), "");
 }
 
 TEST_F(PurchaseOrdersTest, RefusesBadOrdersAndSuppliersNamingTheField) {

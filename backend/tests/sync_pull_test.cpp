@@ -72,7 +72,7 @@ TEST(SyncPull, FullPullIntoAnEmptyCacheHoldsEveryRowOnceAndTombstonesForDeletion
   for (int n = 0; n < 4; ++n) {
     suppliers.push_back(
         upsertOf("s-" + std::to_string(n), "suppliers",
-                 {{"_id", customerId("d", n)}, {"name", "Supplier " + std::to_string(n)}}));
+                 {{"_id", customerId("d", n)}, {"company", "Supplier " + std::to_string(n)}}));
   }
   Batch deletions;
   for (int n = 0; n < 30; n += 6) {

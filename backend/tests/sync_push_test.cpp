@@ -265,13 +265,14 @@ TEST(SyncPush, ChangesNeedThePermissionOfTheirTable) {
       {"stock keeper adds a customer", stockKeeper.token,
        upsertOf("p-2", "customers", newCustomer(deviceObjectId(2))), "rejected"},
       {"stock keeper adds a supplier", stockKeeper.token,
-       upsertOf("p-3", "suppliers", {{"_id", deviceObjectId(3)}, {"name", "Kalimoni Farm"}}), "ok"},
+       upsertOf("p-3", "suppliers", {{"_id", deviceObjectId(3)}, {"company", "Kalimoni Farm"}}),
+       "ok"},
       {"cashier sells", cashier.token, upsertOf("p-4", "orders", offlineSale("p-4", sellerId)),
        "ok"},
       {"cashier adds a customer", cashier.token,
        upsertOf("p-5", "customers", newCustomer(deviceObjectId(5))), "ok"},
       {"cashier adds a supplier", cashier.token,
-       upsertOf("p-6", "suppliers", {{"_id", deviceObjectId(6)}, {"name", "Wakulima"}}),
+       upsertOf("p-6", "suppliers", {{"_id", deviceObjectId(6)}, {"company", "Wakulima"}}),
        "rejected"},
       {"cashier raises a staff member's rights", cashier.token,
        upsertOf("p-7", "staff",
@@ -291,6 +292,96 @@ TEST(SyncPush, ChangesNeedThePermissionOfTheirTable) {
       << rejected.raw;
   EXPECT_TRUE(ordersOfSale(client, owner.token, "p-1").empty());
   EXPECT_EQ(ordersOfSale(client, owner.token, "p-4").size(), 1u);
+}
+
+TEST(SyncPush, PushedChangesAreHeldToTheRulesOfTheirTablesRestRoutes) {
+  BackendProcess server;
+  auto client = server.client();
+  const SignedIn owner = registerSeller(client, "rules.push@example.co.ke");
+  const SignedIn otherStore = registerSeller(client, "other.push@example.co.ke");
+  const auto made = [&](const std::string& path, const Json& body) {
+    JsonAnswer answer = request(client, "POST", path, body, owner.token);
+    EXPECT_EQ(answer.status, 201) << answer.raw;
+    return answer.body;
+  };
+  const std::string flour = made(
+      "/products", {{"title", "Unga 2kg"}, {"price", 100}, {"barcode", "6001234500011"}})["_id"];
+  made("/products", {{"title", "Sukari 1kg"}, {"price", 150}, {"barcode", "6001234500028"}});
+  const std::string customer = made("/buyers", newCustomer(""))["customer"]["_id"];
+  const std::string supplier =
+      made("/suppliers", {{"company", "Kalimoni Farm"}})["supplier"]["_id"];
+
+  // Each change is made after the stored rows, so only the rules can refuse it.
+  const auto later = [](const std::string& id, const std::string& table, Json row) {
+    row["updated_at"] = isoFromNow(std::chrono::hours(1));
+    return upsertOf(id, table, std::move(row));
+  };
+  struct Case {
+    Json mutation;
+    std::string reason;  // a part of the reason given
+  };
+  const std::vector<Case> cases = {
+      {later("x-credit", "customers", {{"_id", customer}, {"store_credit", {{"KES", 100000000}}}}),
+       "store_credit"},
+      {later("x-new-credit", "customers",
+             [&] {
+               Json row = newCustomer(deviceObjectId(8));
+               row["email"] = "wambui@example.co.ke";
+               row["store_credit"] = {{"KES", 100000000}};
+               return row;
+             }()),
+       "store_credit"},
+      {later("x-total", "customers", {{"_id", customer}, {"total_spent", 5000}}), "total_spent"},
+      {later("x-email", "customers", {{"_id", customer}, {"email", "njeri at home"}}), "email"},
+      {later("x-price", "products", {{"_id", flour}, {"price", -5}}), "price"},
+      {later("x-sold", "products", {{"_id", flour}, {"sold_count", 5000}}), "sold_count"},
+      {later("x-status", "products", {{"_id", flour}, {"status", "for sale"}}), "status"},
+      {later("x-stock", "products", {{"_id", flour}, {"stock", "lots"}}), "stock"},
+      {later("x-barcode", "products", {{"_id", flour}, {"barcode", "6001234500028"}}),
+       "6001234500028"},
+      {later("x-link", "suppliers",
+             {{"_id", supplier}, {"kovrin_account_id", otherStore.seller.value("_id", "")}}),
+       "kovrin_account_id"},
+      {later("x-new-link", "suppliers",
+             {{"_id", deviceObjectId(9)},
+              {"company", "Wakulima"},
+              {"kovrin_account_id", otherStore.seller.value("_id", "")}}),
+       "kovrin_account_id"},
+      {later("x-supplier", "suppliers", {{"_id", supplier}, {"whatsapp", "+254 712"}}), "whatsapp"},
+      {later("x-po", "purchase_orders", {{"_id", deviceObjectId(10)}, {"status", "closed_paid"}}),
+       "purchase_orders"},
+  };
+  Batch mutations;
+  for (const auto& c : cases) {
+    mutations.push_back(c.mutation);
+  }
+  JsonAnswer answer = push(client, owner.token, mutations);
+  ASSERT_EQ(answer.status, 200) << answer.raw;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].mutation.dump());
+    const Json& result = answer.body["results"][i];
+    EXPECT_EQ(result["status"], "rejected") << result.dump();
+    EXPECT_NE(result.value("reason", "").find(cases[i].reason), std::string::npos) << result.dump();
+  }
+  const Pull refused = pullAll(client, owner.token);
+  const Json stored = rowsOf(refused, "products").at(flour);
+  EXPECT_EQ(stored["price"], 100);
+  EXPECT_EQ(stored["sold_count"], 0);
+  EXPECT_EQ(stored["barcode"], "6001234500011");
+  EXPECT_FALSE(rowsOf(refused, "customers").at(customer).contains("store_credit"));
+  EXPECT_EQ(rowsOf(refused, "customers").count(deviceObjectId(8)), 0u);
+  EXPECT_EQ(rowsOf(refused, "suppliers").at(supplier).value("kovrin_account_id", ""), "");
+
+  // A well-formed edit is tidied as the product screen's own save would be.
+  JsonAnswer edited =
+      push(client, owner.token,
+           {later("x-good", "products", {{"_id", flour}, {"price", 120}, {"status", "DRAFT"}})});
+  const Json& result = edited.body["results"][0];
+  ASSERT_EQ(result["status"], "ok") << result.dump();
+  EXPECT_EQ(result["server_row"]["price"], 120);
+  EXPECT_EQ(result["server_row"]["status"], "draft");
+  EXPECT_EQ(result["server_row"]["sold_count"], 0);
+  EXPECT_EQ(result["server_row"]["title"], "Unga 2kg");
 }
 
 TEST(SyncPush, APushInterruptedBetweenCommitAndAnswerThenRetriedMakesExactlyOneOrder) {

@@ -7,7 +7,7 @@ namespace kovrin::backend::testing_support {
 namespace {
 
 Json supplier(unsigned long n) {
-  return {{"_id", deviceObjectId(n)}, {"name", "Supplier " + std::to_string(n)}};
+  return {{"_id", deviceObjectId(n)}, {"company", "Supplier " + std::to_string(n)}};
 }
 
 TEST(SyncStream, ChangeEventsFollowAPushOfTheStoreOnly) {
@@ -28,9 +28,11 @@ TEST(SyncStream, ChangeEventsFollowAPushOfTheStoreOnly) {
   ASSERT_EQ(menu.status, 201) << menu.raw;
 
   // A's change first, then B's: if A's leaked to B, it would come before B's own.
-  JsonAnswer pushedA =
-      push(client, a.token,
-           {upsertOf("s-a", "customers", {{"_id", deviceObjectId(1)}, {"first_name", "Akinyi"}})});
+  JsonAnswer pushedA = push(client, a.token,
+                            {upsertOf("s-a", "customers",
+                                      {{"_id", deviceObjectId(1)},
+                                       {"first_name", "Akinyi"},
+                                       {"email", "akinyi@example.co.ke"}})});
   ASSERT_EQ(pushedA.status, 200) << pushedA.raw;
   ASSERT_TRUE(streamA.waitFor("event: change")) << "no event after the push";
   EXPECT_EQ(streamA.changeEvents().front(), Json({{"table", "customers"}}));

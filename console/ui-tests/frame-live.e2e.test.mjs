@@ -55,6 +55,8 @@ function queueCustomerEdits(page, count) {
         _id: id,
         first_name: `Mteja ${index + 1}`,
         last_name: 'Offline',
+        // The console's customer forms require an e-mail, and so does the backend.
+        email: `mteja.${id}@example.test`,
         created_at: at,
         updated_at: at,
       },

@@ -8,6 +8,7 @@ import { URL } from 'node:url';
 import { launchChromium } from './browser.mjs';
 import {
   DEMO_OWNER,
+  DEMO_PASSWORD,
   DESKTOP,
   openSignedIn,
   requestJson,
@@ -98,16 +99,23 @@ describe('payments at the till against the demo shop, in Chromium', () => {
     browser = await launchChromium();
     const session = await backend.signIn(DEMO_OWNER);
     token = session.token;
-    // Card payments need payouts set up; the seller's own settings say so, as the
-    // console stores them.
-    const update = await requestJson(`${backend.apiBase}/sellers/me`, {
+    // Card payments need payouts set up: the owner saves an M-Pesa payout number (behind
+    // the password), and the seller record then says card payments are ready.
+    const saved = await requestJson(`${backend.apiBase}/sellers/me/payout-settings`, {
       method: 'PUT',
       token,
-      body: { split_payments: true },
+      body: {
+        payout_method: 'mpesa',
+        mpesa_type: 'personal_pochi',
+        mpesa_phone: PHONE,
+        password: DEMO_PASSWORD,
+      },
     });
-    assert.equal(update.status, 200, JSON.stringify(update.body));
-    assert.equal(update.body.split_payments, true);
-    seller = { ...session.seller, ...update.body.seller };
+    assert.equal(saved.status, 200, JSON.stringify(saved.body));
+    const profile = await requestJson(`${backend.apiBase}/sellers/me`, { token });
+    assert.equal(profile.status, 200, JSON.stringify(profile.body));
+    assert.equal(profile.body.split_payments, true);
+    seller = { ...session.seller, ...profile.body };
 
     product = scannableProduct(await demoProducts(backend, token), (entry) => entry.price >= 100);
     assert.ok(product, 'the demo shop has a product with an EAN-13, no variants and a price');

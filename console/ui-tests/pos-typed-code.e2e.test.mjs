@@ -6,7 +6,14 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { URL } from 'node:url';
 import { launchChromium } from './browser.mjs';
-import { DEMO_OWNER, requestJson, shoot, startLiveBackend, until } from './live-backend.mjs';
+import {
+  DEMO_OWNER,
+  DEMO_PASSWORD,
+  requestJson,
+  shoot,
+  startLiveBackend,
+  until,
+} from './live-backend.mjs';
 import {
   closeTill,
   demoProducts,
@@ -174,19 +181,28 @@ describe('a code typed into the till search, and the card price, against the dem
     await clearCart();
   });
 
-  it("prices a card sale by the seller's card rate on the discounted total, in both places", async () => {
-    const rate = 0.035;
-    const update = await requestJson(`${backend.apiBase}/sellers/me`, {
+  it('prices a card sale by the card rate on the discounted total, in both places', async () => {
+    // Card payments open once the owner saves a payout method (behind the password); the
+    // card rate is the provider's default one.
+    const rate = 0.029;
+    const saved = await requestJson(`${backend.apiBase}/sellers/me/payout-settings`, {
       method: 'PUT',
       token: session.token,
-      body: { split_payments: true, transaction_fee_rates: { card: rate } },
+      body: {
+        payout_method: 'mpesa',
+        mpesa_type: 'personal_pochi',
+        mpesa_phone: '0712 345 678',
+        password: DEMO_PASSWORD,
+      },
     });
-    assert.equal(update.status, 200, JSON.stringify(update.body));
+    assert.equal(saved.status, 200, JSON.stringify(saved.body));
+    const profile = await requestJson(`${backend.apiBase}/sellers/me`, { token: session.token });
+    assert.equal(profile.body.split_payments, true, JSON.stringify(profile.body));
     await opened.context.close();
     assert.deepEqual(opened.errors, [], 'the page threw');
     opened = await openTill(browser, backend, {
       ...session,
-      seller: { ...session.seller, ...update.body.seller },
+      seller: { ...session.seller, ...profile.body },
     });
 
     const product = scannableProduct(products, (entry) => entry.price >= 100);
@@ -204,13 +220,13 @@ describe('a code typed into the till search, and the card price, against the dem
     const feeShillings = Math.round(Number(((netCents / 100) * rate).toPrecision(12)));
     const cardPrice = tillMoney(netCents / 100 + feeShillings);
     const row = await cartCardRow();
-    assert.deepEqual(row, { label: 'Card · incl. 3.5% fee', amount: cardPrice });
+    assert.deepEqual(row, { label: 'Card · incl. 2.9% fee', amount: cardPrice });
     await shoot(page(), 'pos-typed-code-card-preview');
 
     await charge();
     assert.equal(await sheetCardAmount(), cardPrice);
     await sheet().getByRole('radio', { name: /^Card/ }).click();
-    await sheet().getByText('Card fee (3.5%)').waitFor();
+    await sheet().getByText('Card fee (2.9%)').waitFor();
 
     // The backend charges the card what both screens show.
     const checkout = page()

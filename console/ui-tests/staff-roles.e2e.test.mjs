@@ -151,14 +151,18 @@ describe('screens that fit the member’s role, on the real local backend', () =
 
   it('counts as pending only the orders still to fulfil, and the products by status', async () => {
     // The demo shop has counter sales handed over but not yet paid: pending, not to fulfil.
-    const dashboard = await backend.api('GET', '/sellers/me/dashboard', { token: owner.token });
+    const allPending = await backend.api('GET', '/orders?status=pending&limit=1', {
+      token: owner.token,
+    });
     const toFulfil = await backend.api('GET', '/orders?status=pending&filter=unfulfilled&limit=1', {
       token: owner.token,
     });
     assert.ok(
-      dashboard.body.pending_orders > toFulfil.body.total,
-      `the demo shop holds pending orders that are fulfilled: ${JSON.stringify([dashboard.body.pending_orders, toFulfil.body.total])}`,
+      allPending.body.total > toFulfil.body.total,
+      `the demo shop holds pending orders that are fulfilled: ${JSON.stringify([allPending.body.total, toFulfil.body.total])}`,
     );
+    const dashboard = await backend.api('GET', '/sellers/me/dashboard', { token: owner.token });
+    assert.equal(dashboard.body.pending_orders, toFulfil.body.total);
     const page = await open(owner, '/');
     // Once loaded, the counter reads its number and what it counts.
     const pending = page.locator('.dash-counter').filter({ hasText: 'Pending' });

@@ -117,9 +117,10 @@ void registerCollectionRoutes(Api& api, Services& services) {
        {"title", "name"},
        "discounts",
        {"status", "type"}},
+      // A gift card's code is spendable money: read by who may sell with it.
       {"/gift-cards",
        "gift_cards",
-       Access::signedIn(),
+       orders,
        orders,
        {"code", "recipient_email"},
        "gift_cards"},

@@ -1,5 +1,6 @@
 #include "app/config.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace kovrin::backend {
@@ -30,9 +31,16 @@ SimulatedOutcome outcome(const std::string& option, const std::string& value) {
 
 }  // namespace
 
+bool isLoopbackHost(const std::string& host) {
+  return host == "localhost" || host == "::1" || host == "[::1]" || host.rfind("127.", 0) == 0;
+}
+
 std::string usage() {
   return "usage: kovrin-backend [options]\n"
          "  --host ADDRESS            address to listen on (default 127.0.0.1)\n"
+         "  --dev / --no-dev          development mode: the mailbox, payment and eTIMS pages,\n"
+         "                            switches and codes in the log (default on for a loopback\n"
+         "                            host; refused on any other)\n"
          "  --port N                  port (default 8787; 0 picks a free one)\n"
          "  --db PATH                 SQLite database file (default: a temporary one)\n"
          "  --demo                    seed a demo shop and print how to sign in\n"
@@ -53,6 +61,7 @@ std::string usage() {
 
 Config parseConfig(int argc, char** argv) {
   Config config;
+  std::optional<bool> development;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     auto value = [&]() -> std::string {
@@ -63,6 +72,8 @@ Config parseConfig(int argc, char** argv) {
     };
     if (option == "--host") {
       config.host = value();
+    } else if (option == "--dev" || option == "--no-dev") {
+      development = option == "--dev";
     } else if (option == "--port") {
       config.port = static_cast<int>(wholeNumber(option, value(), 0, 65535));
     } else if (option == "--db") {
@@ -101,6 +112,14 @@ Config parseConfig(int argc, char** argv) {
       throw std::invalid_argument("unknown option \"" + option + "\"\n" + usage());
     }
   }
+  const bool loopback = isLoopbackHost(config.host);
+  if (development.value_or(false) && !loopback) {
+    throw std::invalid_argument("--dev needs a loopback --host (127.0.0.1, ::1): on \"" +
+                                config.host +
+                                "\" anyone on the network could read every sign-in and reset "
+                                "code in the development mailbox");
+  }
+  config.development = development.value_or(loopback);
   return config;
 }
 

@@ -12,6 +12,11 @@ enum class SimulatedOutcome { Succeed, Fail, Timeout };
 
 struct Config {
   std::string host = "127.0.0.1";
+  // Development mode opens the development mailbox (every sign-in and reset code), the
+  // payment and eTIMS pages and the switches of the simulated services, none of them
+  // signed in, and writes the codes to the log. On by default on a loopback host only;
+  // refused on any other (anyone on that network could read the codes).
+  bool development = true;
   int port = 8787;           // 0: any free port (printed at start)
   std::string databasePath;  // empty: a temporary file removed at exit
   bool demo = false;
@@ -43,6 +48,9 @@ struct Config {
   SimulatedOutcome etimsOutcome = SimulatedOutcome::Succeed;
   SimulatedOutcome mpesaOutcome = SimulatedOutcome::Succeed;
 };
+
+// Whether `host` is reachable from this machine only (127.0.0.0/8, ::1, localhost).
+bool isLoopbackHost(const std::string& host);
 
 // Parses the command line; throws std::invalid_argument with a message naming the
 // option and the value that is wrong.

@@ -8,6 +8,7 @@
 
 #include "app/config.h"
 #include "app/console_files.h"
+#include "app/guarded_server.h"
 #include "app/routes.h"
 #include "app/server.h"
 #include "app/services.h"
@@ -57,9 +58,10 @@ int main(int argc, char** argv) {
     ChangeClock clock;
     EventHub hub;
     DocumentStore documents(db, clock, hub);
-    Mailbox mailbox;
+    Mailbox mailbox(config.development);
     Scheduler scheduler;
-    Services services{config, db, clock, hub, documents, mailbox, scheduler};
+    StreamSlots streams;
+    Services services{config, db, clock, hub, documents, mailbox, scheduler, streams};
 
     db.write([&](Session& session) {
       DocumentStore::createTables(session);
@@ -72,11 +74,13 @@ int main(int argc, char** argv) {
       }
     });
 
-    httplib::Server server;
+    GuardedServer server;
     configureServer(server, config);
     Api api(server);
     registerAuthRoutes(api, services);
-    registerDevRoutes(api, services);
+    if (config.development) {
+      registerDevRoutes(api, services);
+    }
     registerSyncRoutes(api, services);
     registerCommerceRoutes(api, services);
     registerCatalogueRoutes(api, services);

@@ -3,20 +3,26 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/connection_pool.h"
 #include "http/api.h"
 
 namespace kovrin::backend {
+namespace {
+
+constexpr std::size_t kRequestWorkers = 256;
+
+}  // namespace
 
 void configureServer(httplib::Server& server, const Config& config) {
-  // Each open change stream holds a thread; a till, a back-office browser and the tests
-  // together need far more than the default handful.
-  server.new_task_queue = [] { return new httplib::ThreadPool(256); };
+  // Change streams leave these workers when they start (see ConnectionPool), so they
+  // serve requests only; connections beyond them wait for a free one.
+  server.new_task_queue = [] { return new ConnectionPool(kRequestWorkers); };
   server.set_payload_max_length(config.bodyLimit);
   server.set_keep_alive_max_count(1000);
-  // An idle kept-alive connection holds its worker until this runs out, and stopping the
-  // server waits for every worker: keep it short so the server stops at once. Reconnecting
-  // on loopback costs next to nothing.
+  // An idle kept-alive connection holds its worker until this runs out: keep it short.
+  // Reconnecting on loopback costs next to nothing.
   server.set_keep_alive_timeout(1);
+  // Per read of a body; the head of a request has its own deadline (ConnectionLimits).
   server.set_read_timeout(30, 0);
 
   const std::vector<std::string> origins = config.corsOrigins;

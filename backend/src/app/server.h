@@ -7,7 +7,8 @@
 namespace kovrin::backend {
 
 // The HTTP server's own rules: CORS for the console's origins, the body limit, JSON
-// error bodies for what no route answers, and enough threads for open change streams.
+// error bodies for what no route answers, and request workers that open change streams do
+// not take.
 void configureServer(httplib::Server& server, const Config& config);
 
 }  // namespace kovrin::backend

@@ -7,6 +7,7 @@
 #include "sim/mailbox.h"
 #include "store/clock.h"
 #include "store/documents.h"
+#include "sync/stream_slots.h"
 
 namespace kovrin::backend {
 
@@ -19,6 +20,7 @@ struct Services {
   DocumentStore& documents;
   Mailbox& mailbox;
   Scheduler& scheduler;
+  StreamSlots& streams;
 };
 
 }  // namespace kovrin::backend

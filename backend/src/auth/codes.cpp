@@ -1,5 +1,6 @@
 #include "auth/codes.h"
 
+#include "auth/attempt_limits.h"
 #include "auth/crypto.h"
 
 namespace kovrin::backend::auth {
@@ -27,6 +28,8 @@ std::string codeHash(std::string_view key, const std::string& email, CodePurpose
 }  // namespace
 
 void createCodeTables(Session& session) {
+  // The limits on guessing codes (and passwords) keep their counts beside the codes.
+  createAttemptTables(session);
   session.exec(R"(CREATE TABLE IF NOT EXISTS auth_codes (
     email TEXT NOT NULL,
     purpose TEXT NOT NULL,
@@ -105,6 +108,16 @@ CodeCheck checkCode(Session& session, std::string_view key, const std::string& e
   count.bind(1, email).bind(2, purposeName(purpose));
   count.run();
   return attempts + 1 >= kCodeAttempts ? CodeCheck::TooManyAttempts : CodeCheck::Invalid;
+}
+
+std::optional<std::string> codeSubject(Session& session, const std::string& email,
+                                       CodePurpose purpose) {
+  auto row = session.prepare("SELECT subject FROM auth_codes WHERE email = ? AND purpose = ?");
+  row.bind(1, email).bind(2, purposeName(purpose));
+  if (!row.step()) {
+    return std::nullopt;
+  }
+  return row.text(0);
 }
 
 HttpError codeRefusal(CodeCheck check) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,11 @@ std::string issueCode(Session& session, std::string_view key, const std::string&
 CodeCheck checkCode(Session& session, std::string_view key, const std::string& email,
                     CodePurpose purpose, const std::string& code, const std::string& subject,
                     std::int64_t now);
+
+// The subject the address's current code of this purpose was issued for, if it has one:
+// a sign-in code names the pending session that asked for it, and verifies only that one.
+std::optional<std::string> codeSubject(Session& session, const std::string& email,
+                                       CodePurpose purpose);
 
 // The 400 answer for a code that was not accepted.
 HttpError codeRefusal(CodeCheck check);

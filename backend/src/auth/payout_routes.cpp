@@ -55,14 +55,14 @@ bool hasDestination(Services& services, Session& session, const std::string& sel
 // store's payout account. The simulated provider does so as soon as a payout method is
 // saved; with a real one this server never claims them.
 bool splitPaymentsReady(Services& services, Session& session, const std::string& sellerId) {
-  return kPaymentsSimulated && hasDestination(services, session, sellerId);
+  return paymentsSimulated(services) && hasDestination(services, session, sellerId);
 }
 
 // The till and the checkout read `split_payments` from the seller record, so with the
 // payments simulated it follows the payout method: set by saving one, cleared by removing
 // it. Otherwise the flag is the provider's and is left alone.
 void noteSplitPayments(Services& services, Session& session, const std::string& sellerId) {
-  if (!kPaymentsSimulated) {
+  if (!paymentsSimulated(services)) {
     return;
   }
   const bool ready = splitPaymentsReady(services, session, sellerId);

@@ -83,4 +83,30 @@ void requireCanGrant(const Identity& caller, const std::vector<std::string>& per
   }
 }
 
+bool canReadTable(const Identity& caller, const std::string& table) {
+  struct TableRead {
+    const char* table;
+    const char* permission;  // empty: every member
+  };
+  static constexpr TableRead kReads[] = {
+      {"products", ""},
+      {"orders", "manage_orders"},
+      {"customers", "view_customers"},
+      {"segments", "view_customers"},
+      {"suppliers", "manage_inventory"},
+      {"purchase_orders", "manage_inventory"},
+      {"staff", "manage_staff"},
+  };
+  for (const auto& read : kReads) {
+    if (table == read.table) {
+      return *read.permission == '\0' || caller.can(read.permission);
+    }
+  }
+  return caller.isOwner();
+}
+
+bool seesCostPrices(const Identity& caller) {
+  return caller.can("manage_inventory");
+}
+
 }  // namespace kovrin::backend::auth

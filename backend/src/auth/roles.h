@@ -25,4 +25,12 @@ StaffAccess staffAccessFrom(const Json& body);
 // `manage_staff` only its own. 403 naming the first key the caller lacks.
 void requireCanGrant(const Identity& caller, const std::vector<std::string>& permissions);
 
+// Whether the caller may read the rows of a sync table: a staff member needs the permission
+// the table's REST list route checks. Every member reads products (the till sells them);
+// a table not known here is the owner's alone.
+bool canReadTable(const Identity& caller, const std::string& table);
+
+// Cost prices tell the shop's margins: only who may manage the stock sees them.
+bool seesCostPrices(const Identity& caller);
+
 }  // namespace kovrin::backend::auth

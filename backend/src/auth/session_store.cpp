@@ -108,19 +108,43 @@ std::optional<SessionRecord> findSession(Session& session, const std::string& id
   return record;
 }
 
-std::int64_t activatePendingSessions(Session& session, const std::string& accountId,
-                                     std::int64_t since) {
+std::optional<SessionRecord> latestPendingSession(Session& session, const std::string& accountId,
+                                                  std::int64_t since) {
+  std::string id;
+  {
+    auto row = session.prepare(
+        "SELECT id FROM auth_sessions WHERE account_id = ? AND state = 'pending' "
+        "AND created_at >= ? ORDER BY created_at DESC, rowid DESC LIMIT 1");
+    row.bind(1, accountId).bind(2, since);
+    if (!row.step()) {
+      return std::nullopt;
+    }
+    id = row.text(0);
+  }
+  return findSession(session, id);
+}
+
+bool activatePendingSession(Session& session, const std::string& sessionId,
+                            const std::string& accountId) {
   auto update = session.prepare(
       "UPDATE auth_sessions SET state = 'active' "
-      "WHERE account_id = ? AND state = 'pending' AND created_at >= ?");
-  update.bind(1, accountId).bind(2, since);
+      "WHERE id = ? AND account_id = ? AND state = 'pending'");
+  update.bind(1, sessionId).bind(2, accountId);
   update.run();
-  return session.changes();
+  return session.changes() > 0;
 }
 
 void revokeSessions(Session& session, const std::string& accountId) {
   auto update = session.prepare("UPDATE auth_sessions SET state = 'revoked' WHERE account_id = ?");
   update.bind(1, accountId);
+  update.run();
+}
+
+void revokeOtherSessions(Session& session, const std::string& accountId,
+                         const std::string& keptSessionId) {
+  auto update = session.prepare(
+      "UPDATE auth_sessions SET state = 'revoked' WHERE account_id = ? AND id <> ?");
+  update.bind(1, accountId).bind(2, keptSessionId);
   update.run();
 }
 

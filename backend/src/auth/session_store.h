@@ -31,11 +31,18 @@ void createSessionTables(Session& session);
 SessionRecord openSession(Session& session, const Account& account, SessionState state,
                           SessionOrigin origin, std::int64_t now, std::int64_t lifetime);
 std::optional<SessionRecord> findSession(Session& session, const std::string& id);
-// Activates the account's pending sessions opened at or after `since`; returns how many.
-std::int64_t activatePendingSessions(Session& session, const std::string& accountId,
-                                     std::int64_t since);
+// The account's newest password sign-in opened at or after `since` that still waits for
+// its code.
+std::optional<SessionRecord> latestPendingSession(Session& session, const std::string& accountId,
+                                                  std::int64_t since);
+// Activates one pending session of the account; false when it is not pending (any more).
+bool activatePendingSession(Session& session, const std::string& sessionId,
+                            const std::string& accountId);
 // Ends every session of the account (a removed staff member, a reset password).
 void revokeSessions(Session& session, const std::string& accountId);
+// Ends the account's sessions but the one given (the one that changed the password).
+void revokeOtherSessions(Session& session, const std::string& accountId,
+                         const std::string& keptSessionId);
 // Drops sessions that expired before `now`; they can never be used again.
 void forgetExpiredSessions(Session& session, std::int64_t now);
 

@@ -2,6 +2,7 @@
 #include <array>
 
 #include "auth/account_setup.h"
+#include "auth/attempt_limits.h"
 #include "auth/auth_context.h"
 #include "auth/codes.h"
 #include "auth/fields.h"
@@ -74,6 +75,23 @@ NewSeller sellerFromRegistration(const Json& body, const std::string& email) {
   return seller;
 }
 
+AttemptSource attemptSource(const RequestContext& context, const std::string& email) {
+  // The peer's own address: a forwarded-for header is the client's word and would let it
+  // choose its own key.
+  return {email, context.request.remote_addr};
+}
+
+// Counts a guess at a secret before it is checked; a locked account or address is answered
+// 429 with the wait, in seconds, in Retry-After.
+void admitOrRefuse(const AuthContext& auth, Session& session, RequestContext& context,
+                   AttemptKind kind, const AttemptSource& source) {
+  const std::int64_t locked = admitAttempt(session, kind, source, auth.now());
+  if (locked > 0) {
+    context.response.set_header("Retry-After", std::to_string(locked));
+    throw tooManyAttempts(locked);
+  }
+}
+
 Json signInAnswer(AuthContext& auth, Session& session, const Account& account,
                   const std::string& token) {
   Json answer = {{"token", token}, {"seller", auth.sellerProfile(session, account.sellerId)}};
@@ -99,10 +117,13 @@ void registerCodeRoutes(Api& api, const AuthContextPtr& auth) {
   api.post("/auth/verify-email", Access::publicRoute(), [auth](RequestContext& context) -> Answer {
     const std::string email = emailField(context.body(), "email");
     const std::string code = requiredText(context.body(), "code", "Invalid verification code");
+    const AttemptSource source = attemptSource(context, email);
     const CodeCheck check = auth->services.db.write([&](Session& session) {
+      admitOrRefuse(*auth, session, context, AttemptKind::SignUpCode, source);
       const CodeCheck result =
           checkCode(session, auth->signingKey, email, CodePurpose::SignUp, code, "", auth->now());
       if (result == CodeCheck::Accepted) {
+        attemptSucceeded(session, AttemptKind::SignUpCode, source);
         markEmailVerified(session, email, auth->now());
       }
       return result;
@@ -117,10 +138,16 @@ void registerCodeRoutes(Api& api, const AuthContextPtr& auth) {
       "/auth/send-login-code", Access::publicRoute(), [auth](RequestContext& context) -> Answer {
         const std::string email = emailField(context.body(), "email");
         auth->services.db.write([&](Session& session) {
-          // Unknown addresses get the same answer and no e-mail.
-          if (findAccountByEmail(session, email)) {
-            const std::string code =
-                issueCode(session, auth->signingKey, email, CodePurpose::Login, "", auth->now());
+          // Unknown addresses, and accounts with no password sign-in waiting, get the same
+          // answer and no e-mail. The code is for the newest waiting sign-in only, so that it
+          // cannot finish a sign-in somebody else started with the same password.
+          const auto account = findAccountByEmail(session, email);
+          const auto pending =
+              account ? latestPendingSession(session, account->id, auth->now() - kLoginCodeWindow)
+                      : std::nullopt;
+          if (pending) {
+            const std::string code = issueCode(session, auth->signingKey, email, CodePurpose::Login,
+                                               pending->id, auth->now());
             auth->sendAfterCommit(codeMessage(email, CodePurpose::Login, code));
           }
         });
@@ -131,12 +158,21 @@ void registerCodeRoutes(Api& api, const AuthContextPtr& auth) {
       "/auth/verify-login-code", Access::publicRoute(), [auth](RequestContext& context) -> Answer {
         const std::string email = emailField(context.body(), "email");
         const std::string code = requiredText(context.body(), "code", "Invalid verification code");
+        const AttemptSource source = attemptSource(context, email);
         const CodeCheck check = auth->services.db.write([&](Session& session) {
+          admitOrRefuse(*auth, session, context, AttemptKind::LoginCode, source);
           const auto account = findAccountByEmail(session, email);
-          const CodeCheck result = checkCode(session, auth->signingKey, email, CodePurpose::Login,
-                                             code, "", auth->now());
-          if (result == CodeCheck::Accepted && account) {
-            activatePendingSessions(session, account->id, auth->now() - kLoginCodeWindow);
+          const std::string sessionId =
+              codeSubject(session, email, CodePurpose::Login).value_or("");
+          CodeCheck result = checkCode(session, auth->signingKey, email, CodePurpose::Login, code,
+                                       sessionId, auth->now());
+          if (result == CodeCheck::Accepted &&
+              !(account && activatePendingSession(session, sessionId, account->id))) {
+            // The sign-in it was for has ended meanwhile (a reset password, an expiry).
+            result = CodeCheck::Invalid;
+          }
+          if (result == CodeCheck::Accepted) {
+            attemptSucceeded(session, AttemptKind::LoginCode, source);
             auth->noteSignIn(session, *account);
           }
           return result;
@@ -178,7 +214,9 @@ void registerPasswordRoutes(Api& api, const AuthContextPtr& auth) {
                           "new_password");
         }
         const std::string hash = hashPassword(password, auth->services.config.passwordIterations);
+        const AttemptSource source = attemptSource(context, email);
         const CodeCheck check = auth->services.db.write([&](Session& session) {
+          admitOrRefuse(*auth, session, context, AttemptKind::ResetCode, source);
           const auto account = findAccountByEmail(session, email);
           CodeCheck result = checkCode(session, auth->signingKey, email, CodePurpose::PasswordReset,
                                        code, "", auth->now());
@@ -186,9 +224,13 @@ void registerPasswordRoutes(Api& api, const AuthContextPtr& auth) {
             result = CodeCheck::Invalid;
           }
           if (result == CodeCheck::Accepted) {
+            attemptSucceeded(session, AttemptKind::ResetCode, source);
             setAccountPassword(session, account->id, hash);
-            // Whoever knew the old password loses the sessions it opened.
+            // Whoever knew the old password loses the sessions it opened; the owner, who
+            // proved the mailbox, is no longer held back by guesses at the old one.
             revokeSessions(session, account->id);
+            forgetAccountAttempts(session, AttemptKind::Password, email);
+            forgetAccountAttempts(session, AttemptKind::LoginCode, email);
           }
           return result;
         });
@@ -215,13 +257,27 @@ void registerPasswordRoutes(Api& api, const AuthContextPtr& auth) {
     }
     const Account account = auth->services.db.read(
         [&](Session& session) { return auth->callerAccount(session, context); });
+    // A stolen session must not become a way to guess the password it does not know.
+    const AttemptSource source = attemptSource(context, account.email);
+    auth->services.db.write([&](Session& session) {
+      admitOrRefuse(*auth, session, context, AttemptKind::Password, source);
+    });
     if (!verifyPassword(current, account.passwordHash)) {
       throw HttpError(403, "Your current password is incorrect", "incorrect_password",
                       "current_password");
     }
     const std::string hash = hashPassword(next, auth->services.config.passwordIterations);
-    auth->services.db.write(
-        [&](Session& session) { setAccountPassword(session, account.id, hash); });
+    auth->services.db.write([&](Session& session) {
+      attemptSucceeded(session, AttemptKind::Password, source);
+      setAccountPassword(session, account.id, hash);
+      // Other devices signed in with the old password are signed out; this one stays.
+      const auto own = auth->sessionOf(session, context);
+      if (own) {
+        revokeOtherSessions(session, account.id, own->id);
+      } else {
+        revokeSessions(session, account.id);
+      }
+    });
     return Json{{"success", true}, {"message", "Your password has been changed."}};
   });
 }
@@ -270,8 +326,12 @@ void registerAccountRoutes(Api& api, const AuthContextPtr& auth) {
     const std::string email = emailField(body, "email");
     const std::string password = passwordField(body, "password", "Password is required");
     const HttpError refused(401, "Invalid email or password", "invalid_credentials");
-    const auto account = auth->services.db.read(
-        [&](Session& session) { return findAccountByEmail(session, email); });
+    const AttemptSource source = attemptSource(context, email);
+    // The attempt is counted before the slow check, so parallel guesses cannot outrun it.
+    const auto account = auth->services.db.write([&](Session& session) {
+      admitOrRefuse(*auth, session, context, AttemptKind::Password, source);
+      return findAccountByEmail(session, email);
+    });
     if (!account) {
       verifyAgainstNothing(password, auth->services.config.passwordIterations);
       throw refused;
@@ -279,6 +339,8 @@ void registerAccountRoutes(Api& api, const AuthContextPtr& auth) {
     if (!verifyPassword(password, account->passwordHash)) {
       throw refused;
     }
+    auth->services.db.write(
+        [&](Session& session) { attemptSucceeded(session, AttemptKind::Password, source); });
     return auth->services.db.write([&](Session& session) {
       const auto current = findAccountByEmail(session, email);
       if (!current || current->id != account->id) {

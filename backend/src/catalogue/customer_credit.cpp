@@ -11,9 +11,9 @@ Json adjustCredit(Services& services, Session& session, const RequestContext& co
   const std::string seller = context.sellerId();
   const Json& body = context.body();
   std::int64_t cents = 0;
-  if (auto whole = wholeField(body, "amount_cents")) {
+  if (auto whole = centsField(body, "amount_cents", {}, true)) {
     cents = *whole;
-  } else if (auto amount = numberField(body, "amount")) {
+  } else if (auto amount = moneyField(body, "amount", {}, true)) {
     cents = toCents(*amount);
   } else {
     throw badRequest("amount_cents is required");

@@ -8,18 +8,10 @@
 #include "catalogue/json_fields.h"
 #include "catalogue/mail.h"
 #include "catalogue/store_contact.h"
+#include "catalogue/table_checks.h"
 
 namespace kovrin::backend::catalogue {
 namespace {
-
-void refuseTakenEmail(Session& session, const std::string& sellerId, const Json& customer) {
-  if (auto other = customerByEmail(session, sellerId, textOf(customer, "email"));
-      other && textOf(*other, "_id") != textOf(customer, "_id")) {
-    throw HttpError(409,
-                    "A customer with the email " + textOf(customer, "email") + " already exists",
-                    "duplicate_email", "Customer " + textOf(*other, "_id"));
-  }
-}
 
 Json customerStats(const CustomerFacts& facts, const Json& customer) {
   double interval = 0;
@@ -115,11 +107,9 @@ void registerCustomerRoutes(Api& api, Services& services) {
     const Json& body = context.body();
     Json created = services.db.write([&](Session& session) {
       const std::string seller = context.sellerId();
-      Json customer = normaliseCustomer(body, std::nullopt, isoTime(services.clock.now()));
-      customer["_id"] = newObjectId();
-      customer["status"] = textOf(customer, "status", "active");
-      refuseTakenEmail(session, seller, customer);
-      return services.documents.upsert(session, seller, kCustomers, customer);
+      return services.documents.upsert(
+          session, seller, kCustomers,
+          checkedCustomer(services, session, seller, body, std::nullopt, newObjectId()));
     });
     context.status(201);
     return Answer(customerAnswer(created));
@@ -130,9 +120,9 @@ void registerCustomerRoutes(Api& api, Services& services) {
     return Answer(customerAnswer(services.db.write([&](Session& session) {
       const std::string seller = context.sellerId();
       Json existing = loadCustomer(services, session, seller, context.param("id"));
-      Json customer = normaliseCustomer(body, existing, isoTime(services.clock.now()));
-      refuseTakenEmail(session, seller, customer);
-      return services.documents.upsert(session, seller, kCustomers, customer);
+      return services.documents.upsert(
+          session, seller, kCustomers,
+          checkedCustomer(services, session, seller, body, existing, textOf(existing, "_id")));
     })));
   });
 

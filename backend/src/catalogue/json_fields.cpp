@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "commerce/money.h"
 #include "http/http_error.h"
 
 namespace kovrin::backend::catalogue {
@@ -151,6 +152,39 @@ std::optional<std::int64_t> countField(const Json& object, const std::string& fi
   auto value = wholeField(object, field, path);
   if (value && *value < 0) {
     wrongType(fieldPath(path, field), "a whole number of 0 or more", object.at(field));
+  }
+  return value;
+}
+
+std::optional<double> moneyField(const Json& object, const std::string& field,
+                                 const std::string& path, bool allowNegative) {
+  auto value = allowNegative ? numberField(object, field, path) : amountField(object, field, path);
+  if (!value) {
+    return std::nullopt;
+  }
+  return money::checkAmount(object.at(field), fieldPath(path, field), allowNegative);
+}
+
+std::optional<std::int64_t> centsField(const Json& object, const std::string& field,
+                                       const std::string& path, bool allowNegative) {
+  auto value = wholeField(object, field, path);
+  if (value && ((!allowNegative && *value < 0) || *value > money::kMaxAmountCents ||
+                *value < -money::kMaxAmountCents)) {
+    wrongType(fieldPath(path, field),
+              std::string("a whole number of cents ") + (allowNegative ? "from -" : "from 0 to ") +
+                  (allowNegative ? std::to_string(money::kMaxAmountCents) + " to " : "") +
+                  std::to_string(money::kMaxAmountCents),
+              object.at(field));
+  }
+  return value;
+}
+
+std::optional<std::int64_t> quantityField(const Json& object, const std::string& field,
+                                          const std::string& path) {
+  auto value = wholeField(object, field, path);
+  if (value && (*value < 0 || *value > kMaxStockQuantity)) {
+    wrongType(fieldPath(path, field),
+              "a whole number from 0 to " + std::to_string(kMaxStockQuantity), object.at(field));
   }
   return value;
 }

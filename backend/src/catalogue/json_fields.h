@@ -26,6 +26,18 @@ std::optional<double> numberField(const Json& object, const std::string& field,
 // A number of 0 or more.
 std::optional<double> amountField(const Json& object, const std::string& field,
                                   const std::string& path = {});
+// Money in shillings: at most KES 1,000,000,000.00 either way, in whole cents, and 0 or
+// more unless negatives are allowed.
+std::optional<double> moneyField(const Json& object, const std::string& field,
+                                 const std::string& path = {}, bool allowNegative = false);
+// Money as a whole number of cents, within the same bound.
+std::optional<std::int64_t> centsField(const Json& object, const std::string& field,
+                                       const std::string& path = {}, bool allowNegative = false);
+// Units of stock on one line (ordered, sent, received): a whole number from 0 to
+// kMaxStockQuantity.
+inline constexpr std::int64_t kMaxStockQuantity = 100'000;
+std::optional<std::int64_t> quantityField(const Json& object, const std::string& field,
+                                          const std::string& path = {});
 // A whole number (10 or 10.0), any sign.
 std::optional<std::int64_t> wholeField(const Json& object, const std::string& field,
                                        const std::string& path = {});

@@ -4,8 +4,10 @@
 #include "catalogue/categories.h"
 #include "catalogue/json_fields.h"
 #include "catalogue/locations.h"
+#include "catalogue/product_costs.h"
 #include "catalogue/product_query.h"
 #include "catalogue/product_rules.h"
+#include "catalogue/table_checks.h"
 
 namespace kovrin::backend::catalogue {
 namespace {
@@ -36,30 +38,11 @@ std::optional<std::string> filterQuery(const RequestContext& context, const std:
   return value;
 }
 
-// Barcodes are unique within a store: a scan at the till must find one product.
-void refuseTakenBarcodes(Session& session, const std::string& sellerId, const Json& product) {
-  for (const auto& [field, barcode] : productBarcodes(product)) {
-    if (auto owner = productWithBarcode(session, sellerId, barcode, textOf(product, "_id"))) {
-      throw HttpError(409, field + " " + barcode + " is already used by another product",
-                      "duplicate_barcode", "Product " + *owner + " has this barcode");
-    }
-  }
-}
-
 Json saveProduct(Services& services, Session& session, const std::string& sellerId,
                  const Json& body, const std::optional<Json>& existing) {
-  Json product = normaliseProduct(body, existing, [&](const std::string& locationId) {
-    return findLocation(services, session, sellerId, locationId);
-  });
-  product["seller_id"] = sellerId;
-  if (!existing) {
-    product["_id"] = newObjectId();
-    for (const char* figure : {"sold_count", "view_count", "wishlist_count"}) {
-      product[figure] = 0;
-    }
-  }
-  refuseTakenBarcodes(session, sellerId, product);
-  return services.documents.upsert(session, sellerId, kProducts, product);
+  return services.documents.upsert(
+      session, sellerId, kProducts,
+      checkedProduct(services, session, sellerId, body, existing, newObjectId()));
 }
 
 }  // namespace
@@ -107,7 +90,11 @@ void registerProductRoutes(Api& api, Services& services) {
     query.offset = paging.offset();
     ListPage page =
         services.db.read([&](Session& session) { return findProducts(session, query); });
-    return Answer(pageAnswer(page.items, page.total, paging, "products"));
+    Json products = Json::array();
+    for (auto& product : page.items) {
+      products.push_back(productFor(context.identity(), std::move(product)));
+    }
+    return Answer(pageAnswer(products, page.total, paging, "products"));
   });
 
   api.get("/products/{id}", Access::signedIn(), [&services](RequestContext& context) {
@@ -117,7 +104,7 @@ void registerProductRoutes(Api& api, Services& services) {
     if (!product) {
       throw notFound("Product not found");
     }
-    return Answer(*product);
+    return Answer(productFor(context.identity(), std::move(*product)));
   });
 
   api.post("/products", Access::needs("manage_inventory"), [&services](RequestContext& context) {

@@ -102,11 +102,14 @@ Json normaliseVariant(const Json& variant, const std::string& path, double produ
     invalid(fieldPath(path, "name") + " is required");
   }
   out["name"] = name;
-  out["price"] = amountField(variant, "price", path).value_or(productPrice);
-  for (const char* field : {"compare_at", "cost_price", "weight"}) {
-    if (auto amount = amountField(variant, field, path)) {
+  out["price"] = moneyField(variant, "price", path).value_or(productPrice);
+  for (const char* field : {"compare_at", "cost_price"}) {
+    if (auto amount = moneyField(variant, field, path)) {
       out[field] = *amount;
     }
+  }
+  if (auto weight = amountField(variant, "weight", path)) {
+    out["weight"] = *weight;
   }
   for (const char* field : {"sku", "barcode"}) {
     if (auto text = textField(variant, field, path)) {
@@ -184,11 +187,12 @@ Json normaliseProduct(const Json& body, const std::optional<Json>& existing,
     product["barcode_type"] = *oneOf(product, "barcode_type", kBarcodeTypes);
   }
 
-  const double price = amountField(product, "price").value_or(0);
+  const double price = moneyField(product, "price").value_or(0);
   product["price"] = price;
-  for (const char* field : {"compare_at", "cost_price", "weight"}) {
-    amountField(product, field);
+  for (const char* field : {"compare_at", "cost_price"}) {
+    moneyField(product, field);
   }
+  amountField(product, "weight");
   std::string currency = upperCase(trim(textField(product, "currency").value_or("KES")));
   if (currency.size() != 3 || !std::all_of(currency.begin(), currency.end(),
                                            [](unsigned char c) { return std::isalpha(c); })) {

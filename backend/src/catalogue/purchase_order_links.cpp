@@ -188,7 +188,7 @@ void registerSupplierLinkRoutes(Api& api, Services& services) {
            });
 
   // Orders other stores on this server sent to the caller as their supplier.
-  api.get("/purchase-orders/incoming", Access::signedIn(), [&services](RequestContext& context) {
+  api.get("/purchase-orders/incoming", Access::needs("manage_inventory"), [&services](RequestContext& context) {
     const Paging paging = pagingFrom(context, 50);
     return Answer(services.db.read([&](Session& session) {
       auto statement = session.prepare(

@@ -99,9 +99,9 @@ Json receiveGoods(Services& services, Session& session, const std::string& selle
     const std::size_t index = matchLine(lines, entry, i, used, path);
     used.insert(index);
     Json& line = lines[index];
-    const std::int64_t received = countField(entry, "received_quantity", path).value_or(0);
-    const std::int64_t damaged = countField(entry, "damaged_quantity", path).value_or(0);
-    const std::int64_t rejected = countField(entry, "rejected_quantity", path).value_or(0);
+    const std::int64_t received = quantityField(entry, "received_quantity", path).value_or(0);
+    const std::int64_t damaged = quantityField(entry, "damaged_quantity", path).value_or(0);
+    const std::int64_t rejected = quantityField(entry, "rejected_quantity", path).value_or(0);
     const std::int64_t remaining = std::max<std::int64_t>(
         0, stockNumber(line, "ordered_quantity") - stockNumber(line, "received_quantity"));
     if (received > remaining) {
@@ -159,7 +159,7 @@ void registerPurchaseOrderRoutes(Api& api, Services& services) {
   const Access inventory = Access::needs("manage_inventory");
   registerSupplierLinkRoutes(api, services);
 
-  api.get("/purchase-orders", Access::signedIn(), [&services](RequestContext& context) {
+  api.get("/purchase-orders", inventory, [&services](RequestContext& context) {
     const Paging paging = pagingFrom(context, 100);
     const SortOrder sort = sortFrom(context, "created_at");
     ListQuery query;
@@ -180,12 +180,12 @@ void registerPurchaseOrderRoutes(Api& api, Services& services) {
     return Answer(pageAnswer(page.items, page.total, paging, "purchase_orders"));
   });
 
-  api.get("/purchase-orders/{id}", Access::signedIn(), [&services](RequestContext& context) {
+  api.get("/purchase-orders/{id}", inventory, [&services](RequestContext& context) {
     return Answer(orderAnswer(
         services.db.read([&](Session& session) { return loadOrder(services, session, context); })));
   });
 
-  api.get("/purchase-orders/{id}/pdf", Access::signedIn(), [&services](RequestContext& context) {
+  api.get("/purchase-orders/{id}/pdf", inventory, [&services](RequestContext& context) {
     std::string pdf = services.db.read([&](Session& session) {
       Json order = loadOrder(services, session, context);
       return purchaseOrderPdf(order, storeContact(services, session, context.sellerId()).name);

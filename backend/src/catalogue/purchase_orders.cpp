@@ -117,7 +117,7 @@ Json normaliseLine(Services& services, Session& session, const std::string& sell
   for (const char* field : {"sku", "supplier_sku", "image_url"}) {
     out[field] = trim(textField(line, field, path).value_or(""));
   }
-  const std::int64_t quantity = countField(line, "ordered_quantity", path).value_or(0);
+  const std::int64_t quantity = quantityField(line, "ordered_quantity", path).value_or(0);
   if (quantity <= 0) {
     throw badRequest(path + ".ordered_quantity must be 1 or more (got " + std::to_string(quantity) +
                      ")");
@@ -128,7 +128,7 @@ Json normaliseLine(Services& services, Session& session, const std::string& sell
                      ")");
   }
   out["ordered_quantity"] = quantity;
-  out["cost_price"] = countField(line, "cost_price", path).value_or(0);
+  out["cost_price"] = centsField(line, "cost_price", path).value_or(0);
   out["tax"] = tax;
   for (const char* field : {"received_quantity", "damaged_quantity", "rejected_quantity"}) {
     out[field] = 0;
@@ -235,7 +235,7 @@ Json normalisePurchaseOrder(Services& services, Session& session, const std::str
                      std::to_string(note.size()) + ")");
   }
   order["note_to_supplier"] = note;
-  order["shipping_cost"] = countField(merged, "shipping_cost").value_or(0);
+  order["shipping_cost"] = centsField(merged, "shipping_cost").value_or(0);
   order["tax_inclusive"] = boolField(merged, "tax_inclusive").value_or(true);
 
   const Json* lines = arrayField(merged, "line_items");

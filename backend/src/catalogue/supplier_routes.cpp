@@ -1,51 +1,40 @@
 #include <chrono>
 #include <map>
 
+#include "auth/crypto.h"
 #include "catalogue/catalogue_routes.h"
 #include "catalogue/json_fields.h"
 #include "catalogue/product_record.h"
 #include "catalogue/purchase_orders.h"
+#include "catalogue/table_checks.h"
 
 namespace kovrin::backend::catalogue {
 namespace {
 
-const char* kTextFields[] = {"contact_name", "email",          "phone",
-                             "address",      "apartment",      "city",
-                             "postal_code",  "country_region", "kovrin_account_id"};
+// Link codes by which a store agrees to be another store's supplier on this server: the
+// digest of the code is kept under the issuing store, and a code links one supplier once.
+constexpr const char* kLinkCodes = "supplier_link_codes";
+constexpr auto kLinkCodeLife = std::chrono::hours(24);
 
-Json supplierFields(const Json& body, bool creating) {
-  Json fields = Json::object();
-  if (creating || body.contains("company")) {
-    std::string company = requiredText(body, "company");
-    if (company.size() > 200) {
-      throw badRequest("company must be at most 200 characters (got " +
-                       std::to_string(company.size()) + ")");
-    }
-    fields["company"] = company;
+std::string codeDigest(const std::string& code) {
+  return auth::toHex(auth::sha256(code));
+}
+
+// The store that issued a live link code, or nothing.
+std::optional<std::string> linkCodeIssuer(Services& services, Session& session,
+                                          const std::string& code) {
+  auto row = session.prepare(
+      "SELECT seller_id, body FROM documents WHERE collection = ? AND id = ? AND deleted = 0");
+  row.bind(1, kLinkCodes).bind(2, codeDigest(code));
+  if (!row.step()) {
+    return std::nullopt;
   }
-  for (const char* field : kTextFields) {
-    if (auto text = textField(body, field)) {
-      fields[field] = trim(*text);
-    } else if (creating) {
-      fields[field] = "";
-    }
+  const std::string issuer = row.text(0);
+  const auto expires = parseIsoTime(textOf(Json::parse(row.text(1)), "expires_at"));
+  if (!expires || *expires <= services.clock.now()) {
+    return std::nullopt;
   }
-  if (fields.contains("email")) {
-    fields["email"] = lowerCase(fields["email"].get<std::string>());
-  }
-  if (auto whatsapp = textField(body, "whatsapp")) {
-    const std::string digits = trim(*whatsapp);
-    const bool allDigits =
-        std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); });
-    if (!digits.empty() && (!allDigits || digits.size() < 10 || digits.size() > 12)) {
-      throw badRequest("whatsapp must be 10 to 12 digits, country code first (got \"" + *whatsapp +
-                       "\")");
-    }
-    fields["whatsapp"] = digits;
-  } else if (creating) {
-    fields["whatsapp"] = "";
-  }
-  return fields;
+  return issuer;
 }
 
 std::int64_t spentSince(const std::vector<Json>& orders,
@@ -139,7 +128,7 @@ Json loadSupplier(Services& services, Session& session, const RequestContext& co
 void registerSupplierRoutes(Api& api, Services& services) {
   const Access inventory = Access::needs("manage_inventory");
 
-  api.get("/suppliers", Access::signedIn(), [&services](RequestContext& context) {
+  api.get("/suppliers", inventory, [&services](RequestContext& context) {
     const Paging paging = pagingFrom(context, 200);
     const SortOrder sort = sortFrom(context, "company", false);
     ListQuery query;
@@ -179,7 +168,7 @@ void registerSupplierRoutes(Api& api, Services& services) {
     }));
   });
 
-  api.get("/suppliers/{id}", Access::signedIn(), [&services](RequestContext& context) {
+  api.get("/suppliers/{id}", inventory, [&services](RequestContext& context) {
     return Answer(services.db.read([&](Session& session) {
       Json supplier = loadSupplier(services, session, context);
       return Json{{"supplier", withFigures(supplier, supplierPurchaseOrders(services, session,
@@ -188,28 +177,61 @@ void registerSupplierRoutes(Api& api, Services& services) {
     }));
   });
 
-  api.get("/suppliers/{id}/profile", Access::signedIn(), [&services](RequestContext& context) {
+  api.get("/suppliers/{id}/profile", inventory, [&services](RequestContext& context) {
     return Answer(services.db.read([&](Session& session) {
       return supplierProfile(services, session, context.sellerId(),
                              loadSupplier(services, session, context));
     }));
   });
 
+  // The supplier's side of a link: a code its owner hands to the buying store.
+  api.post("/suppliers/link-code", inventory, [&services](RequestContext& context) {
+    const std::string code = randomToken(9);
+    const std::string expires = isoTime(services.clock.now() + kLinkCodeLife);
+    services.db.write([&](Session& session) {
+      services.documents.upsert(session, context.sellerId(), kLinkCodes,
+                                {{"_id", codeDigest(code)}, {"expires_at", expires}});
+    });
+    context.status(201);
+    return Answer(Json{{"code", code}, {"expires_at", expires}});
+  });
+
+  api.post("/suppliers/{id}/link", inventory, [&services](RequestContext& context) {
+    const std::string code = requiredText(context.body(), "code");
+    return Answer(services.db.write([&](Session& session) {
+      Json supplier = loadSupplier(services, session, context);
+      const auto issuer = linkCodeIssuer(services, session, code);
+      if (!issuer) {
+        throw HttpError(400, "The link code \"" + code + "\" is not valid or has expired",
+                        "invalid_link_code");
+      }
+      if (*issuer == context.sellerId()) {
+        throw HttpError(400, "The link code \"" + code + "\" is this store's own", "own_link_code");
+      }
+      services.documents.remove(session, *issuer, kLinkCodes, codeDigest(code));
+      supplier["kovrin_account_id"] = *issuer;
+      Json linked = services.documents.upsert(session, context.sellerId(), kSuppliers, supplier);
+      return Json{{"supplier",
+                   withFigures(linked, supplierPurchaseOrders(services, session, context.sellerId(),
+                                                              context.param("id")))}};
+    }));
+  });
+
   api.post("/suppliers", inventory, [&services](RequestContext& context) {
-    Json fields = supplierFields(context.body(), true);
+    Json supplier = checkedSupplier(context.body(), std::nullopt, newObjectId());
     Json created = services.db.write([&](Session& session) {
-      return *services.documents.insert(session, context.sellerId(), kSuppliers, fields);
+      return services.documents.upsert(session, context.sellerId(), kSuppliers, supplier);
     });
     context.status(201);
     return Answer(Json{{"supplier", withFigures(created, {})}});
   });
 
   api.put("/suppliers/{id}", inventory, [&services](RequestContext& context) {
-    Json fields = supplierFields(context.body(), false);
     return Answer(services.db.write([&](Session& session) {
-      loadSupplier(services, session, context);
-      Json updated = *services.documents.patch(session, context.sellerId(), kSuppliers,
-                                               context.param("id"), fields);
+      Json updated = services.documents.upsert(
+          session, context.sellerId(), kSuppliers,
+          checkedSupplier(context.body(), loadSupplier(services, session, context),
+                          context.param("id")));
       return Json{{"supplier", withFigures(updated, supplierPurchaseOrders(services, session,
                                                                            context.sellerId(),
                                                                            context.param("id")))}};

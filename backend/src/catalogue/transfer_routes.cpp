@@ -86,7 +86,7 @@ Json draftFields(Services& services, Session& session, const std::string& seller
       throw badRequest(path + " must be an object");
     }
     const std::string productId = requiredText(line, "product_id", path);
-    const std::int64_t quantity = countField(line, "sent_quantity", path).value_or(0);
+    const std::int64_t quantity = quantityField(line, "sent_quantity", path).value_or(0);
     if (quantity <= 0) {
       throw badRequest(path + ".sent_quantity must be 1 or more (got " + std::to_string(quantity) +
                        ")");
@@ -191,9 +191,9 @@ Json receiveBatch(Services& services, Session& session, const std::string& selle
     if (!seen.insert(productId).second) {
       throw badRequest(path + ".product_id lists " + productId + " a second time");
     }
-    const std::int64_t intact = countField(entry, "received_quantity", path).value_or(0);
-    const std::int64_t damaged = countField(entry, "damaged_quantity", path).value_or(0);
-    const std::int64_t missing = countField(entry, "missing_quantity", path).value_or(0);
+    const std::int64_t intact = quantityField(entry, "received_quantity", path).value_or(0);
+    const std::int64_t damaged = quantityField(entry, "damaged_quantity", path).value_or(0);
+    const std::int64_t missing = quantityField(entry, "missing_quantity", path).value_or(0);
     Json& line = transfer["line_items"][found->second];
     const std::int64_t remaining = remainingOf(line);
     if (intact + damaged + missing > remaining) {

@@ -25,9 +25,11 @@ void registerCommerceRoutes(Api& api, Services& services) {
   registerAnalyticsRoutes(api, services);
   // The public page a sale's receipt link opens.
   registerReceiptPage(api.server(), services);
-  // Pages of the simulated outside world, served by this development server only.
-  registerEtimsPages(api.server(), services);
-  registerPaymentPages(api.server(), services);
+  // Pages of the simulated outside world, open to anyone: in development mode only.
+  if (services.config.development) {
+    registerEtimsPages(api.server(), services);
+    registerPaymentPages(api.server(), services);
+  }
   resumeFiscalisation(services);
 }
 

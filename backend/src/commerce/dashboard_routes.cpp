@@ -35,28 +35,36 @@ money::Cents sum(const std::vector<money::Cents>& values, std::size_t last) {
 }  // namespace
 
 void registerDashboardRoutes(Api& api, Services& services) {
-  // Figures of the home screen. Staff without view_analytics see the counters but no
-  // money: sales, revenue and the sparkline are left out for them.
+  // Figures of the home screen, each shown to whom its own list route would show it:
+  // order counts and recent orders need manage_orders (GET /orders), sales, revenue and
+  // the sparkline need view_analytics; product counts are every member's.
   api.get(
       "/sellers/me/dashboard", Access::signedIn(), [&services](RequestContext& context) -> Answer {
+        const bool showOrders = context.identity().can("manage_orders");
         const bool showMoney = context.identity().can("view_analytics");
         return services.db.read([&](Session& session) {
           const std::string seller = context.sellerId();
           const SellerSettings settings = readSellerSettings(services, session, seller);
-          OrderFilter recent;
-          recent.limit = 5;
-          OrderPage latest = listOrders(session, seller, recent);
-          OrderFilter pending;
-          pending.status = "pending";
-          pending.limit = 1;
           Json answer = {{"currency", settings.currency},
-                         {"total_orders", latest.total},
-                         {"pending_orders", listOrders(session, seller, pending).total},
                          {"total_products", countProducts(session, seller, false)},
                          {"low_stock", countProducts(session, seller, true)},
-                         {"recent_orders", latest.orders},
                          {"payout_method_configured", settings.payoutConfigured},
+                         {"can_view_orders", showOrders},
                          {"can_view_sales", showMoney}};
+          if (showOrders) {
+            OrderFilter recent;
+            recent.limit = 5;
+            OrderPage latest = listOrders(session, seller, recent);
+            // Still to fulfil: a counter sale handed over but paid later stays pending,
+            // and is nothing to act on.
+            OrderFilter pending;
+            pending.status = "pending";
+            pending.filter = "unfulfilled";
+            pending.limit = 1;
+            answer["total_orders"] = latest.total;
+            answer["pending_orders"] = listOrders(session, seller, pending).total;
+            answer["recent_orders"] = latest.orders;
+          }
           if (!showMoney) {
             return answer;
           }

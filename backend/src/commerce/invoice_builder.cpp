@@ -151,7 +151,7 @@ Json invoiceFrom(Services& services, Session& session, const RequestContext& con
       body.value("apply_store_credit", Json(false)) == Json(true) && buyer && !existing;
   const InvoiceTotals totals =
       invoiceTotals(lines, orders, money::optionalAmount(body, "discount", "discount").value_or(0),
-                    money::optionalAmount(body, "tax_rate", "tax_rate").value_or(0), exempt,
+                    money::optionalNumber(body, "tax_rate", "tax_rate", 0, 100).value_or(0), exempt,
                     useCredit ? creditOf(*buyer) : 0);
 
   // The billed orders appear on the invoice as one line or line by line.

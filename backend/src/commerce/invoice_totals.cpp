@@ -24,7 +24,10 @@ InvoiceTotals invoiceTotals(Json& items, const std::vector<Json>& linkedOrders, 
     if (!description.is_string() || description.get<std::string>().empty()) {
       throw badRequest(at + ".description is required");
     }
-    const double quantity = money::optionalAmount(line, "quantity", at + ".quantity").value_or(1);
+    // Invoices may bill parts of a unit (hours, kilograms), so the quantity need not be whole.
+    const double quantity = money::optionalNumber(line, "quantity", at + ".quantity", 0,
+                                                  static_cast<double>(money::kMaxLineQuantity))
+                                .value_or(1);
     if (quantity <= 0) {
       throw badRequest(at + ".quantity must be above 0");
     }
@@ -36,7 +39,7 @@ InvoiceTotals invoiceTotals(Json& items, const std::vector<Json>& linkedOrders, 
     line["quantity"] = quantity;
     line["unit_price"] = *price;
     line["amount"] = money::fromCents(amount);
-    totals.itemsSubtotal += amount;
+    totals.itemsSubtotal = money::addCents(totals.itemsSubtotal, amount, "items subtotal");
   }
   for (const Json& order : linkedOrders) {
     totals.ordersSubtotal += centsField(order, "total");

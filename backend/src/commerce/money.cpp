@@ -1,5 +1,6 @@
 #include "commerce/money.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -12,6 +13,12 @@ Cents toCents(double amount) {
     return 0;
   }
   const double scaled = amount * 100.0;
+  // Amounts are bounded on input; a value from older stored data beyond what cents can
+  // hold saturates rather than wrapping to some unrelated (even negative) figure.
+  constexpr double kLargest = 9.2e18;
+  if (std::fabs(scaled) >= kLargest) {
+    return scaled > 0 ? static_cast<Cents>(kLargest) : -static_cast<Cents>(kLargest);
+  }
   const double floor = std::floor(scaled);
   const double fraction = scaled - floor;
   // Products of decimal prices land a hair off the half (0.125 * 100 = 12.500000000000002);
@@ -49,23 +56,92 @@ std::string formatMoney(Cents cents, const std::string& currency) {
   return (negative ? "-" : "") + currency + " " + whole + fraction;
 }
 
-std::optional<double> optionalAmount(const Json& object, const std::string& field,
-                                     const std::string& name, bool allowNegative) {
+namespace {
+
+const Json* present(const Json& object, const std::string& field) {
   if (!object.is_object()) {
-    return std::nullopt;
+    return nullptr;
   }
   auto found = object.find(field);
-  if (found == object.end() || found->is_null()) {
+  return found == object.end() || found->is_null() ? nullptr : &*found;
+}
+
+// The value as it came, short enough for a message.
+std::string shown(const Json& value) {
+  std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return text.size() > 60 ? text.substr(0, 57) + "..." : text;
+}
+
+}  // namespace
+
+double checkAmount(const Json& value, const std::string& name, bool allowNegative, double max) {
+  if (!value.is_number() || !std::isfinite(value.get<double>())) {
+    throw badRequest(name + " must be a number (got " + shown(value) + ")");
+  }
+  const double amount = value.get<double>();
+  if (!allowNegative && amount < 0) {
+    throw badRequest(name + " must not be negative (got " + shown(value) + ")");
+  }
+  if (std::fabs(amount) > max) {
+    throw badRequest(name + " must be at most " + formatMoney(toCents(max)) + " (got " +
+                     shown(value) + ")");
+  }
+  // Within the bound a double holds cents exactly enough that a whole number of cents
+  // sits within a hair of an integer; more decimals than that are refused, not rounded.
+  const double scaled = amount * 100.0;
+  if (std::fabs(scaled - std::nearbyint(scaled)) > 1e-6 * std::max(1.0, std::fabs(scaled) / 1e6)) {
+    throw badRequest(name + " must be in whole cents (got " + shown(value) + ")");
+  }
+  return amount;
+}
+
+std::optional<double> optionalAmount(const Json& object, const std::string& field,
+                                     const std::string& name, bool allowNegative, double max) {
+  const Json* value = present(object, field);
+  if (!value) {
     return std::nullopt;
   }
-  if (!found->is_number() || !std::isfinite(found->get<double>())) {
-    throw badRequest(name + " must be a number");
+  return checkAmount(*value, name, allowNegative, max);
+}
+
+std::optional<double> optionalNumber(const Json& object, const std::string& field,
+                                     const std::string& name, double min, double max) {
+  const Json* value = present(object, field);
+  if (!value) {
+    return std::nullopt;
   }
-  const double value = found->get<double>();
-  if (!allowNegative && value < 0) {
-    throw badRequest(name + " must not be negative (got " + found->dump() + ")");
+  if (!value->is_number() || !std::isfinite(value->get<double>())) {
+    throw badRequest(name + " must be a number (got " + shown(*value) + ")");
   }
-  return value;
+  const double number = value->get<double>();
+  if (number < min || number > max) {
+    char range[96];
+    std::snprintf(range, sizeof range, "from %.15g to %.15g", min, max);
+    throw badRequest(name + " must be a number " + range + " (got " + shown(*value) + ")");
+  }
+  return number;
+}
+
+std::int64_t lineQuantity(const Json& object, const std::string& field, const std::string& name) {
+  const Json* value = present(object, field);
+  if (!value) {
+    throw badRequest(name + " is required");
+  }
+  const double units = value->is_number() ? value->get<double>() : 0.0;
+  if (!value->is_number() || !std::isfinite(units) || units < 1 || units != std::floor(units) ||
+      units > static_cast<double>(kMaxLineQuantity)) {
+    throw badRequest(name + " must be a whole number from 1 to " +
+                     std::to_string(kMaxLineQuantity) + " (got " + shown(*value) + ")");
+  }
+  return static_cast<std::int64_t>(units);
+}
+
+Cents addCents(Cents a, Cents b, const std::string& name) {
+  Cents sum = 0;
+  if (__builtin_add_overflow(a, b, &sum)) {
+    throw badRequest(name + " is too large");
+  }
+  return sum;
 }
 
 }  // namespace kovrin::backend::money

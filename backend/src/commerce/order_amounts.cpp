@@ -11,7 +11,6 @@ namespace {
 using money::Cents;
 
 constexpr Cents kTolerance = 1;
-constexpr double kMaxQuantity = 1000000;
 
 HttpError mismatch(const std::string& field, Cents given, Cents expected) {
   return HttpError(400,
@@ -23,7 +22,11 @@ HttpError mismatch(const std::string& field, Cents given, Cents expected) {
 // The stored value of an amount: the given one when it is within the tolerance of the
 // computed one, else the computed one when none was given.
 Cents settle(Json& object, const std::string& field, const std::string& name, Cents computed) {
-  if (auto given = money::optionalAmount(object, field, name, true)) {
+  if (computed > money::kMaxTotalCents || computed < -money::kMaxTotalCents) {
+    throw badRequest(name + " must be at most " + money::formatMoney(money::kMaxTotalCents) +
+                     " (the lines give " + money::centsToDecimal(computed) + ")");
+  }
+  if (auto given = money::optionalAmount(object, field, name, true, money::kMaxTotal)) {
     const Cents givenCents = money::toCents(*given);
     if (std::llabs(givenCents - computed) > kTolerance) {
       throw mismatch(name, givenCents, computed);
@@ -71,28 +74,23 @@ OrderAmounts checkOrderAmounts(Json& order) {
     }
     checkIdField(item, "product_id", at + ".product_id");
     checkIdField(item, "variant_id", at + ".variant_id");
-    auto quantity = item.find("quantity");
-    if (quantity == item.end() || !quantity->is_number()) {
-      throw badRequest(at + ".quantity is required");
-    }
-    const double units = quantity->get<double>();
-    if (!std::isfinite(units) || units <= 0 || units != std::floor(units) || units > kMaxQuantity) {
-      throw badRequest(at + ".quantity must be a whole number above 0 (got " + quantity->dump() +
-                       ")");
-    }
-    auto price = money::optionalAmount(item, "price", at + ".price");
+    const std::int64_t units = money::lineQuantity(item, "quantity", at + ".quantity");
+    // A unit price may carry fractions of a cent (a third of a pack); the line's subtotal
+    // is what is kept in whole cents.
+    auto price = money::optionalNumber(item, "price", at + ".price", 0, money::kMaxAmount);
     if (!price) {
       throw badRequest(at + ".price is required");
     }
-    item["quantity"] = static_cast<long>(units);
-    const Cents lineSubtotal =
-        settle(item, "subtotal", at + ".subtotal", money::toCents(*price * units));
+    item["quantity"] = units;
+    // Both factors are bounded, so the product is far inside what cents can hold.
+    const Cents lineSubtotal = settle(item, "subtotal", at + ".subtotal",
+                                      money::toCents(*price * static_cast<double>(units)));
     const Cents lineDiscount = amountOrZero(item, "discount", at + ".discount");
     if (lineDiscount > lineSubtotal) {
       throw badRequest(at + ".discount must not exceed the line subtotal " +
                        money::centsToDecimal(lineSubtotal));
     }
-    amounts.subtotal += lineSubtotal;
+    amounts.subtotal = money::addCents(amounts.subtotal, lineSubtotal, "subtotal");
     amounts.itemCount += static_cast<long>(units);
     lineDiscounts += lineDiscount;
   }

@@ -146,7 +146,8 @@ Json orderFromCreateBody(Services& services, Session& session, const std::string
     const std::string type = optionalText(discount, "type", "discount.type", "amount");
     order["discount_type"] = type == "percent" || type == "percentage" ? "percentage" : "amount";
     order["discount_value"] =
-        money::optionalAmount(discount, "value", "discount.value").value_or(0.0);
+        money::optionalNumber(discount, "value", "discount.value", 0.0, money::kMaxAmount)
+            .value_or(0.0);
   } else if (!discount.is_null()) {
     throw badRequest("discount must be an object with type, value and amount");
   }

@@ -128,7 +128,9 @@ PricedCart priceCart(Services& services, Session& session, const std::string& se
   for (std::size_t i = 0; i < items->size(); ++i) {
     Json line =
         lineFor(services, session, sellerId, (*items)[i], "items[" + std::to_string(i) + "]");
-    subtotal += money::toCents(line["price"].get<double>() * line["quantity"].get<double>());
+    subtotal = money::addCents(
+        subtotal, money::toCents(line["price"].get<double>() * line["quantity"].get<double>()),
+        "subtotal");
     order["items"].push_back(std::move(line));
   }
 
@@ -144,7 +146,9 @@ PricedCart priceCart(Services& services, Session& session, const std::string& se
     order["discount_value"] = 0;
   } else if (type == "percentage") {
     const double percent = std::clamp(
-        money::optionalAmount(body, "discount_value", "discount_value").value_or(0.0), 0.0, 100.0);
+        money::optionalNumber(body, "discount_value", "discount_value", 0.0, money::kMaxAmount)
+            .value_or(0.0),
+        0.0, 100.0);
     discount = money::toCents(money::fromCents(subtotal) * percent / 100.0);
     order["discount_type"] = "percentage";
     order["discount_value"] = percent;

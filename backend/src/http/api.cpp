@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <regex>
 
+#include "http/json_limits.h"
+
 namespace kovrin::backend {
 
 const Identity& RequestContext::identity() const {
@@ -22,7 +24,13 @@ std::optional<std::string> RequestContext::query(const std::string& name) const 
   if (!request.has_param(name.c_str())) {
     return std::nullopt;
   }
-  return request.get_param_value(name.c_str());
+  std::string value = request.get_param_value(name.c_str());
+  // Refused here, before a handler can echo the value into an answer or an error text
+  // that then cannot be written out as JSON.
+  if (!isValidUtf8(value)) {
+    throw badRequest("Query parameter " + name + " is not valid UTF-8");
+  }
+  return value;
 }
 
 int RequestContext::queryInt(const std::string& name, int fallback, int min, int max) const {
@@ -49,11 +57,12 @@ const Json& RequestContext::body() const {
     if (request.body.empty()) {
       body_ = Json::object();
     } else {
-      Json parsed = Json::parse(request.body, nullptr, false);
-      if (parsed.is_discarded()) {
-        throw badRequest("The request body is not valid JSON");
+      JsonRefusal refusal;
+      auto parsed = readJson(request.body, kMaxRequestDepth, &refusal);
+      if (!parsed) {
+        throw badRequest("The request body " + refusal.message);
       }
-      if (!parsed.is_object()) {
+      if (!parsed->is_object()) {
         throw badRequest("The request body must be a JSON object");
       }
       body_ = std::move(parsed);
@@ -87,7 +96,7 @@ void writeError(httplib::Response& response, const HttpError& error) {
     body["error_code"] = *error.code;
   }
   response.status = error.status;
-  response.set_content(body.dump(), kJsonContentType);
+  response.set_content(writeJson(body), kJsonContentType);
 }
 
 std::optional<Identity> Api::authenticateToken(const std::string& token) const {
@@ -150,6 +159,9 @@ void Api::add(Verb verb, const std::string& pattern, Access access, Handler hand
       std::map<std::string, std::string> params;
       for (std::size_t i = 0; i < names.size() && i + 1 < request.matches.size(); ++i) {
         params[names[i]] = httplib::detail::decode_url(request.matches[i + 1].str(), false);
+        if (!isValidUtf8(params[names[i]])) {
+          throw badRequest("The " + names[i] + " in the path is not valid UTF-8");
+        }
       }
       std::optional<Identity> identity;
       if (access.kind != Access::Kind::Public) {
@@ -173,7 +185,7 @@ void Api::add(Verb verb, const std::string& pattern, Access access, Handler hand
       Answer answer = handler(context);
       if (auto* json = std::get_if<Json>(&answer)) {
         response.status = context.status();
-        response.set_content(json->dump(), kJsonContentType);
+        response.set_content(writeJson(*json), kJsonContentType);
       }
     } catch (const HttpError& error) {
       writeError(response, error);

@@ -21,9 +21,14 @@ void Mailbox::send(Message message) {
   if (message.sentAt.empty()) {
     message.sentAt = isoTime(std::chrono::system_clock::now());
   }
-  std::printf("[mailbox] %s to %s: %s%s\n", message.channel.c_str(), message.to.c_str(),
-              message.subject.c_str(),
-              message.code.empty() ? "" : (" (code " + message.code + ")").c_str());
+  if (development_) {
+    std::printf("[mailbox] %s to %s: %s%s\n", message.channel.c_str(), message.to.c_str(),
+                message.subject.c_str(),
+                message.code.empty() ? "" : (" (code " + message.code + ")").c_str());
+  } else {
+    std::printf("[mailbox] %s to %s (not shown outside development mode)\n",
+                message.channel.c_str(), message.to.c_str());
+  }
   std::fflush(stdout);
   std::lock_guard lock(mutex_);
   messages_.push_back(std::move(message));

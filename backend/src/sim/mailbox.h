@@ -9,9 +9,13 @@
 namespace kovrin::backend {
 
 // Where the e-mails and WhatsApp messages of this development server go instead of the
-// outside world: each one is logged and kept for /dev/mailbox.
+// outside world: each one is logged and kept for /dev/mailbox. Outside development mode
+// there is no /dev/mailbox and the log names only the channel and the recipient: subjects
+// and bodies carry sign-in and reset codes.
 class Mailbox {
  public:
+  explicit Mailbox(bool development) : development_(development) {}
+
   struct Message {
     std::string id;
     std::string channel;  // "email" or "whatsapp"
@@ -28,6 +32,7 @@ class Mailbox {
   static Json toJson(const Message& message);
 
  private:
+  const bool development_;
   mutable std::mutex mutex_;
   std::vector<Message> messages_;
 };

@@ -15,10 +15,13 @@ namespace kovrin::backend {
 // (/dev/pay/{reference}) whose "Pay" and "Cancel" buttons settle it.
 
 // Whether payments on this server are the simulation above rather than a provider's. This
-// server connects to no payment provider, so here it stands for one: what the provider
-// would grant once a payout account is connected (card payments), the simulation grants
-// as soon as a payout method is saved.
-constexpr bool kPaymentsSimulated = true;
+// server connects to no payment provider, so in development mode it stands for one: what
+// the provider would grant once a payout account is connected (card payments), the
+// simulation grants as soon as a payout method is saved. Outside development mode there
+// is no payment page to settle a card payment, so none is claimed.
+inline bool paymentsSimulated(const Services& services) {
+  return services.config.development;
+}
 
 // An invoice's pay link carries the invoice id where the others carry the order id.
 enum class PaymentKind { Mpesa, Card, PayLink, Invoice };

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "http/http_error.h"
+#include "http/json_limits.h"
+
 namespace kovrin::backend {
 namespace {
 
@@ -18,7 +21,56 @@ std::string fieldPath(const std::string& name) {
   return "$." + name;
 }
 
+// Moves aside the live documents that cannot be read: text SQLite's JSON functions
+// refuse (too deep for them, or broken) makes every query with json_extract over the
+// collection fail, for the whole store; text nested deeper than the reader allows is
+// refused by every read. Earlier versions stored such bodies as they came. The original
+// stays in documents_set_aside for inspection, the row becomes a tombstone.
+void setAsideUnreadable(Session& session) {
+  struct Unreadable {
+    std::string seller, collection, id, body, changedAt;
+  };
+  std::vector<Unreadable> found;
+  {
+    auto rows = session.prepare(
+        "SELECT seller_id, collection, id, body, changed_at, json_valid(body) FROM documents "
+        "WHERE deleted = 0");
+    while (rows.step()) {
+      std::string body = rows.text(3);
+      if (rows.integer(5) == 0 || textNestingDepth(body, kMaxStoredDepth) > kMaxStoredDepth) {
+        found.push_back({rows.text(0), rows.text(1), rows.text(2), std::move(body), rows.text(4)});
+      }
+    }
+  }
+  for (const auto& document : found) {
+    auto keep = session.prepare(
+        "INSERT OR REPLACE INTO documents_set_aside (seller_id, collection, id, body, changed_at) "
+        "VALUES (?, ?, ?, ?, ?)");
+    keep.bind(1, document.seller)
+        .bind(2, document.collection)
+        .bind(3, document.id)
+        .bind(4, document.body)
+        .bind(5, document.changedAt);
+    keep.run();
+    const Json tombstone = {{"_id", document.id},
+                            {"updated_at", document.changedAt},
+                            {"deleted_at", document.changedAt}};
+    auto bury = session.prepare(
+        "UPDATE documents SET body = ?, deleted = 1 WHERE seller_id = ? AND collection = ? AND "
+        "id = ?");
+    bury.bind(1, writeJson(tombstone))
+        .bind(2, document.seller)
+        .bind(3, document.collection)
+        .bind(4, document.id);
+    bury.run();
+  }
+}
+
 }  // namespace
+
+std::optional<Json> readStoredDocument(const std::string& text) {
+  return readJson(text, kMaxStoredDepth);
+}
 
 bool isSyncTable(const std::string& collection) {
   return std::any_of(std::begin(kSyncTables), std::end(kSyncTables),
@@ -42,6 +94,15 @@ void DocumentStore::createTables(Session& session) {
   session.exec(
       "CREATE INDEX IF NOT EXISTS documents_order_client_uuid ON documents(seller_id, "
       "json_extract(body, '$.client_uuid')) WHERE collection = 'orders'");
+  session.exec(R"(CREATE TABLE IF NOT EXISTS documents_set_aside (
+    seller_id TEXT NOT NULL,
+    collection TEXT NOT NULL,
+    id TEXT NOT NULL,
+    body TEXT NOT NULL,
+    changed_at TEXT NOT NULL,
+    PRIMARY KEY (seller_id, collection, id)
+  ) WITHOUT ROWID)");
+  setAsideUnreadable(session);
 }
 
 std::optional<std::string> DocumentStore::latestStamp(Session& session) const {
@@ -62,7 +123,7 @@ std::optional<Json> DocumentStore::find(Session& s, const std::string& seller,
   if (!statement.step()) {
     return std::nullopt;
   }
-  return Json::parse(statement.text(0));
+  return readStoredDocument(statement.text(0));
 }
 
 std::optional<Json> DocumentStore::findOrderByClientUuid(Session& s, const std::string& seller,
@@ -75,12 +136,18 @@ std::optional<Json> DocumentStore::findOrderByClientUuid(Session& s, const std::
   if (!statement.step()) {
     return std::nullopt;
   }
-  return Json::parse(statement.text(0));
+  return readStoredDocument(statement.text(0));
 }
 
 void DocumentStore::store(Session& s, const std::string& seller, const std::string& collection,
                           const std::string& id, const Json& body, const std::string& stamp,
                           bool deleted) {
+  // Bodies come from requests read within their own limit; this guards what handlers
+  // build from them, so that no document is stored that a later read would refuse.
+  if (valueNestingDepth(body, kMaxStoredDepth) > kMaxStoredDepth) {
+    throw badRequest("The " + collection + " document nests arrays and objects more than " +
+                     std::to_string(kMaxStoredDepth) + " levels deep");
+  }
   auto statement = s.prepare(
       "INSERT INTO documents (seller_id, collection, id, body, changed_at, deleted) "
       "VALUES (?, ?, ?, ?, ?, ?) "
@@ -89,7 +156,7 @@ void DocumentStore::store(Session& s, const std::string& seller, const std::stri
   statement.bind(1, seller)
       .bind(2, collection)
       .bind(3, id)
-      .bind(4, body.dump())
+      .bind(4, writeJson(body))
       .bind(5, stamp)
       .bind(6, deleted ? 1 : 0);
   statement.run();
@@ -158,9 +225,14 @@ std::optional<Json> DocumentStore::patch(Session& s, const std::string& seller,
 
 bool DocumentStore::remove(Session& s, const std::string& seller, const std::string& collection,
                            const std::string& id) {
-  if (!find(s, seller, collection, id)) {
+  // Asks for the row, not its body: a document that cannot be read can still be deleted.
+  auto live = s.prepare(
+      "SELECT 1 FROM documents WHERE seller_id = ? AND collection = ? AND id = ? AND deleted = 0");
+  live.bind(1, seller).bind(2, collection).bind(3, id);
+  if (!live.step()) {
     return false;
   }
+  live.reset();
   const std::string stamp = clock_.next();
   const Json tombstone = {{"_id", id}, {"updated_at", stamp}, {"deleted_at", stamp}};
   store(s, seller, collection, id, tombstone, stamp, true);
@@ -229,7 +301,10 @@ ListPage DocumentStore::list(Session& s, const std::string& seller, const std::s
   statement.bind(sortIndex + 1, std::max(0, std::min(query.limit, 1000)));
   statement.bind(sortIndex + 2, std::max(0, query.offset));
   while (statement.step()) {
-    page.items.push_back(Json::parse(statement.text(0)));
+    // One unreadable document is left out; the rest of the page still answers.
+    if (auto document = readStoredDocument(statement.text(0))) {
+      page.items.push_back(std::move(*document));
+    }
   }
   return page;
 }

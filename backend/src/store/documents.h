@@ -22,6 +22,10 @@ inline constexpr const char* kSyncTables[] = {"products",  "orders",          "c
                                               "suppliers", "purchase_orders", "segments"};
 bool isSyncTable(const std::string& collection);
 
+// A stored body as a document, or nothing when it cannot be read (nested deeper than
+// stored documents may be, or broken): such a document is skipped, never the query.
+std::optional<Json> readStoredDocument(const std::string& text);
+
 struct ListQuery {
   // Top-level field equal to the text (or number) given.
   std::map<std::string, std::string> equals;

@@ -1,7 +1,9 @@
 #include "sync/change_feed.h"
 
-#include <array>
-#include <iterator>
+#include <utility>
+
+#include "auth/roles.h"
+#include "catalogue/product_costs.h"
 
 namespace kovrin::backend {
 namespace {
@@ -10,41 +12,45 @@ namespace {
 // the next pull starts from the beginning.
 constexpr const char* kBeforeEverything = "1970-01-01T00:00:00.000Z";
 
-constexpr std::size_t kTableCount = std::size(kSyncTables);
-
-// "'products', 'orders', ..." from the fixed list (never from input).
-std::string syncTableList() {
+// "'products', 'orders', ..." from the reader's tables (names of the fixed list, never
+// from input).
+std::string tableList(const std::vector<std::string>& tables) {
   std::string list;
-  for (const char* table : kSyncTables) {
-    list += (list.empty() ? "'" : ", '") + std::string(table) + "'";
+  for (const auto& table : tables) {
+    list += (list.empty() ? "'" : ", '") + table + "'";
   }
   return list;
 }
 
-const std::string& firstPageSql() {
-  static const std::string sql =
-      "SELECT collection, id, body, changed_at FROM documents "
-      "WHERE seller_id = ?1 AND changed_at > ?2 AND changed_at <= ?3 AND collection IN (" +
-      syncTableList() + ") ORDER BY changed_at, collection, id LIMIT ?4";
-  return sql;
+std::string firstPageSql(const std::vector<std::string>& tables) {
+  return "SELECT collection, id, body, changed_at FROM documents "
+         "WHERE seller_id = ?1 AND changed_at > ?2 AND changed_at <= ?3 AND collection IN (" +
+         tableList(tables) + ") ORDER BY changed_at, collection, id LIMIT ?4";
 }
 
-const std::string& nextPageSql() {
-  static const std::string sql =
-      "SELECT collection, id, body, changed_at FROM documents "
-      "WHERE seller_id = ?1 AND (changed_at, collection, id) > (?2, ?5, ?6) AND changed_at <= ?3 "
-      "AND collection IN (" +
-      syncTableList() + ") ORDER BY changed_at, collection, id LIMIT ?4";
-  return sql;
+std::string nextPageSql(const std::vector<std::string>& tables) {
+  return "SELECT collection, id, body, changed_at FROM documents "
+         "WHERE seller_id = ?1 AND (changed_at, collection, id) > (?2, ?5, ?6) AND changed_at "
+         "<= ?3 AND collection IN (" +
+         tableList(tables) + ") ORDER BY changed_at, collection, id LIMIT ?4";
 }
 
-std::size_t tableIndex(const std::string& collection) {
-  for (std::size_t i = 0; i < kTableCount; ++i) {
-    if (collection == kSyncTables[i]) {
+std::size_t tableIndex(const std::vector<std::string>& tables, const std::string& collection) {
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    if (collection == tables[i]) {
       return i;
     }
   }
-  return kTableCount;
+  return tables.size();
+}
+
+// A product row as the reader may see it. Only rows that hold a cost are parsed again.
+std::string productText(const FeedAccess& access, std::string body) {
+  if (access.costPrices || body.find("\"cost_price\"") == std::string::npos) {
+    return body;
+  }
+  Json product = Json::parse(body, nullptr, false);
+  return product.is_discarded() ? body : catalogue::withoutCostPrices(std::move(product)).dump();
 }
 
 std::optional<std::string> latestStampOf(Session& session, const std::string& sellerId) {
@@ -58,6 +64,17 @@ std::optional<std::string> latestStampOf(Session& session, const std::string& se
 
 }  // namespace
 
+FeedAccess feedAccessFor(const Identity& reader) {
+  FeedAccess access;
+  for (const char* table : kSyncTables) {
+    if (auth::canReadTable(reader, table)) {
+      access.tables.emplace_back(table);
+    }
+  }
+  access.costPrices = auth::seesCostPrices(reader);
+  return access;
+}
+
 std::optional<std::string> normaliseSince(const std::string& since) {
   auto time = parseIsoTime(since);
   if (!time) {
@@ -67,8 +84,9 @@ std::optional<std::string> normaliseSince(const std::string& since) {
   return isoTime(*time);
 }
 
-FeedPage readFeedPage(Session& session, const std::string& sellerId, const std::string& since,
-                      const std::optional<FeedCursor>& cursor, std::size_t pageSize) {
+FeedPage readFeedPage(Session& session, const std::string& sellerId, const FeedAccess& access,
+                      const std::string& since, const std::optional<FeedCursor>& cursor,
+                      std::size_t pageSize) {
   FeedCursor position;
   if (cursor) {
     position = *cursor;
@@ -78,7 +96,8 @@ FeedPage readFeedPage(Session& session, const std::string& sellerId, const std::
     position.lastStamp = since;
   }
 
-  auto statement = session.prepare(cursor ? nextPageSql() : firstPageSql());
+  const auto& tables = access.tables;
+  auto statement = session.prepare(cursor ? nextPageSql(tables) : firstPageSql(tables));
   statement.bind(1, sellerId)
       .bind(2, position.lastStamp)
       .bind(3, position.highWater)
@@ -87,8 +106,9 @@ FeedPage readFeedPage(Session& session, const std::string& sellerId, const std::
     statement.bind(5, position.lastTable).bind(6, position.lastId);
   }
 
-  // Bodies are stored as JSON text written by this server; they go out as they are.
-  std::array<std::string, kTableCount> rows;
+  // Bodies are stored as JSON text written by this server; they go out as they are, but
+  // for products a reader may not see the costs of.
+  std::vector<std::string> rows(tables.size());
   FeedPage page;
   bool hasMore = false;
   while (statement.step()) {
@@ -97,15 +117,15 @@ FeedPage readFeedPage(Session& session, const std::string& sellerId, const std::
       break;
     }
     const std::string collection = statement.text(0);
-    const std::size_t index = tableIndex(collection);
-    if (index == kTableCount) {
+    const std::size_t index = tableIndex(tables, collection);
+    if (index == tables.size()) {
       continue;
     }
     std::string& list = rows[index];
     if (!list.empty()) {
       list += ',';
     }
-    list += statement.text(2);
+    list += collection == "products" ? productText(access, statement.text(2)) : statement.text(2);
     position.lastTable = collection;
     position.lastId = statement.text(1);
     position.lastStamp = statement.text(3);
@@ -115,8 +135,8 @@ FeedPage readFeedPage(Session& session, const std::string& sellerId, const std::
 
   std::string& body = page.body;
   body = "{\"changes\":{";
-  for (std::size_t i = 0; i < kTableCount; ++i) {
-    body += (i == 0 ? "\"" : ",\"") + std::string(kSyncTables[i]) + "\":[" + rows[i] + "]";
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    body += (i == 0 ? "\"" : ",\"") + tables[i] + "\":[" + rows[i] + "]";
   }
   // A page that is not the last answers the position it reached, so a client that stops
   // early (it caps the pages of one pull) resumes from there instead of skipping rows.

@@ -2,7 +2,10 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <vector>
 
 #include "http/http_error.h"
 #include "store/clock.h"
@@ -24,6 +27,52 @@ std::vector<std::string> permissionsFor(const std::string& table) {
     return {"view_customers", "manage_customers"};
   }
   return {};
+}
+
+// The stamps and identity of a row: the server keeps its own, so a device may send them.
+constexpr std::array kRowStamps = {"_id", "created_at", "updated_at", "deleted_at", "seller_id"};
+
+// The fields a device may change offline, per table. Everything else of a record is set
+// by its own routes (figures, store credit, links to other stores) or by the server.
+const std::vector<std::string>* deviceFieldsOf(const std::string& table) {
+  static const std::vector<std::string> kProducts = {
+      "title",         "description",   "short_desc",
+      "bullet_points", "price",         "compare_at",
+      "cost_price",    "tax_class",     "tax_inclusive",
+      "kra_hs_code",   "tags",          "condition",
+      "attributes",    "stock",         "low_stock_alert",
+      "sku",           "barcode",       "barcode_type",
+      "min_order_qty", "max_order_qty", "allow_backorder",
+      "return_policy", "status"};
+  static const std::vector<std::string> kCustomers = {"first_name",
+                                                      "last_name",
+                                                      "phone",
+                                                      "locale",
+                                                      "currency",
+                                                      "gender",
+                                                      "notes",
+                                                      "email",
+                                                      "marketing_opt_in",
+                                                      "tax_exempt",
+                                                      "tax_exemptions",
+                                                      "customer_tags",
+                                                      "metafields",
+                                                      "marketing_consent",
+                                                      "addresses",
+                                                      "kra_pin"};
+  static const std::vector<std::string> kSuppliers = {
+      "company", "contact_name", "email", "phone",       "whatsapp",
+      "address", "apartment",    "city",  "postal_code", "country_region"};
+  if (table == "products") {
+    return &kProducts;
+  }
+  if (table == "customers") {
+    return &kCustomers;
+  }
+  if (table == "suppliers") {
+    return &kSuppliers;
+  }
+  return nullptr;
 }
 
 std::optional<std::string> stampOf(const Json& row) {
@@ -88,6 +137,18 @@ std::optional<std::string> rejectionOf(const Mutation& mutation, const Identity&
   if (mutation.table == "orders" && mutation.op == "delete") {
     return "orders cannot be deleted; cancel the order instead";
   }
+  if (mutation.table == "purchase_orders" || mutation.table == "segments") {
+    // Their changes move stock and money or reach other stores: only their routes make them.
+    return mutation.table + " are changed through their own routes, not through sync";
+  }
+  if (const auto* fields = deviceFieldsOf(mutation.table); fields && mutation.op == "upsert") {
+    for (const auto& [key, value] : mutation.row.items()) {
+      if (std::find(fields->begin(), fields->end(), key) == fields->end() &&
+          std::find(kRowStamps.begin(), kRowStamps.end(), key) == kRowStamps.end()) {
+        return "row." + key + " is not a field a device may change in " + mutation.table;
+      }
+    }
+  }
   // Sales are recorded afresh; every other change is weighed against the stored row by
   // its time.
   if (mutation.table != "orders" && !stampOf(mutation.row)) {
@@ -106,7 +167,7 @@ std::optional<std::string> rejectionOf(const Mutation& mutation, const Identity&
 
 Json editableFields(const Json& row) {
   Json fields = row;
-  for (const char* managed : {"_id", "created_at", "updated_at", "deleted_at", "seller_id"}) {
+  for (const char* managed : kRowStamps) {
     fields.erase(managed);
   }
   return fields;

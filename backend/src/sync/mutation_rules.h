@@ -27,7 +27,10 @@ Mutation readMutation(const Json& entry, std::size_t index);
 
 // Why the caller may not make this change, or nothing when it is well formed and
 // allowed. Orders are sales: they are recorded, never deleted through the feed. Staff
-// records hold permissions and are changed only through the staff settings.
+// records hold permissions and are changed only through the staff settings; purchase
+// orders and segments only through their routes. A change of a product, customer or
+// supplier may carry only the fields a device edits offline (and the row's stamps); the
+// values are then checked by the table's own rules when the change is applied.
 std::optional<std::string> rejectionOf(const Mutation& mutation, const Identity& caller);
 
 // The fields of a device's row that it may set; the server keeps identity, stamps and

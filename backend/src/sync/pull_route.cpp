@@ -42,8 +42,10 @@ void registerPullRoute(Api& api, Services& services) {
       }
     }
 
+    // Each member pulls only the tables its REST routes would show it.
+    const FeedAccess access = feedAccessFor(context.identity());
     FeedPage page = services.db.read([&](Session& session) {
-      return readFeedPage(session, sellerId, since, cursor, kPageSize);
+      return readFeedPage(session, sellerId, access, since, cursor, kPageSize);
     });
     context.response.set_header("Cache-Control", "no-store");
     context.response.set_content(page.body, kJsonContentType);

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
+#include "catalogue/table_checks.h"
 #include "commerce/sales.h"
 #include "sync/mutation_log.h"
 #include "sync/mutation_rules.h"
@@ -37,6 +39,23 @@ std::optional<StoredRow> storedRow(Session& session, const std::string& sellerId
   return row;
 }
 
+// The record to store for a device's change of a table, checked as the table's REST
+// routes check it; rejectionOf() has let through only the tables named here.
+Json checkedRow(Services& services, Session& session, const std::string& sellerId,
+                const std::string& table, const Json& fields, const std::optional<Json>& existing,
+                const std::string& id) {
+  if (table == "products") {
+    return catalogue::checkedProduct(services, session, sellerId, fields, existing, id);
+  }
+  if (table == "customers") {
+    return catalogue::checkedCustomer(services, session, sellerId, fields, existing, id);
+  }
+  if (table == "suppliers") {
+    return catalogue::checkedSupplier(fields, existing, id);
+  }
+  throw std::logic_error("no rules for pushed changes of " + table);
+}
+
 // Applies a change to a document table. Server wins: a change to a deleted row, or one
 // made before the stored row last changed, leaves the stored row as it is.
 MutationResult applyDocumentChange(Services& services, Session& session,
@@ -58,13 +77,15 @@ MutationResult applyDocumentChange(Services& services, Session& session,
     return {"conflict", {}, stored->body};
   }
   // Devices send the fields they changed (a new row: all of them); they are laid over
-  // the stored row.
-  Json fields = editableFields(mutation.row);
-  if (stored) {
-    return {"ok", {}, *documents.patch(session, sellerId, mutation.table, id, fields)};
-  }
-  fields["_id"] = id;
-  return {"ok", {}, documents.upsert(session, sellerId, mutation.table, std::move(fields))};
+  // the stored row and held to the rules of the table's REST routes.
+  const Json fields = editableFields(mutation.row);
+  const std::optional<Json> existing =
+      stored ? std::optional<Json>(stored->body) : std::optional<Json>();
+  return {"ok",
+          {},
+          documents.upsert(
+              session, sellerId, mutation.table,
+              checkedRow(services, session, sellerId, mutation.table, fields, existing, id))};
 }
 
 PushOutcome applyMutation(Services& services, const Identity& caller, const Mutation& mutation,

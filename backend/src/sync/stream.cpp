@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <chrono>
 
+#include "auth/roles.h"
 #include "sync/sync_routes.h"
 
 namespace kovrin::backend {
@@ -32,6 +34,9 @@ void registerStreamRoute(Api& api, Services& services) {
               throw unauthorized();
             }
 
+            // From here the connection leaves the request workers; beyond the account's
+            // cap its oldest stream is closed.
+            auto slot = services.streams.open(caller->accountId);
             // Subscribed before the answer starts, so nothing committed after the client
             // sees the stream open is missed.
             auto subscription = services.hub.subscribe(caller->sellerId);
@@ -40,22 +45,36 @@ void registerStreamRoute(Api& api, Services& services) {
             response.set_header("X-Accel-Buffering", "no");
             response.set_chunked_content_provider(
                 "text/event-stream",
-                [subscription, opened = false](std::size_t, httplib::DataSink& sink) mutable {
+                [subscription, reader = *caller, opened = false,
+                 lastSent = std::chrono::steady_clock::now()](std::size_t,
+                                                              httplib::DataSink& sink) mutable {
                   if (!opened) {
                     opened = true;
                     return send(sink, ": connected\n\n");
                   }
-                  if (auto table = subscription->next(kHeartbeat)) {
+                  // Changes of tables the member may not read are not announced: the
+                  // event alone tells that, say, a customer was just added. The heartbeat
+                  // keeps its pace however many of them pass.
+                  const auto now = std::chrono::steady_clock::now();
+                  const auto wait = std::max(std::chrono::milliseconds(0),
+                                             std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                 lastSent + kHeartbeat - now));
+                  if (auto table = subscription->next(wait)) {
+                    if (!auth::canReadTable(reader, *table)) {
+                      return true;
+                    }
+                    lastSent = std::chrono::steady_clock::now();
                     return send(sink,
                                 "event: change\ndata: " + Json{{"table", *table}}.dump() + "\n\n");
                   }
+                  lastSent = std::chrono::steady_clock::now();
                   if (subscription->closed()) {
                     sink.done();
                     return true;
                   }
                   return send(sink, ": ping\n\n");
                 },
-                [&hub = services.hub, subscription](bool) { hub.unsubscribe(subscription); });
+                [&hub = services.hub, subscription, slot](bool) { hub.unsubscribe(subscription); });
             return RawResponse{};
           });
 }

@@ -282,6 +282,12 @@ class EventStreamReader {
     }) && text_.find(expected) != std::string::npos;
   }
 
+  // True once the server has ended the stream.
+  bool waitForEnd(std::chrono::seconds limit = std::chrono::seconds(10)) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] { return ended_; });
+  }
+
   // The "change" events' data in arrival order.
   std::vector<Json> changeEvents() {
     std::lock_guard lock(mutex_);

@@ -67,6 +67,11 @@ describe('the password step', () => {
 
   it.each([
     ['the body’s error', jsonResponse(401, { error: 'Wrong password' }), 'Wrong password'],
+    [
+      'the wait of a locked account',
+      jsonResponse(429, { error: 'Too many attempts. Try again in 1 minute.' }),
+      'Too many attempts. Try again in 1 minute.',
+    ],
     ['else its message', jsonResponse(500, { message: 'Try later' }), 'Try later'],
     ['else the fallback', jsonResponse(500, {}), 'Login failed. Please try again.'],
     [
