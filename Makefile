@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
-.PHONY: all bootstrap build console cpp run test test-faults bench format clean
+.PHONY: all bootstrap build console cpp run test test-faults check-sanitizers bench format clean
 
 all: build
 
@@ -31,6 +31,17 @@ test:
 # The long network-fault browser tests (minutes each), apart from `make test`'s budget.
 test-faults: build
 	BUILD_DIR=$(BUILD_DIR) scripts/test-faults.sh
+
+# The local backend and its tests under the address and undefined-behaviour sanitizers
+# (a build of its own in $(BUILD_DIR)-sanitize; about as long as the backend's part of
+# `make test`, so kept apart from its budget).
+check-sanitizers: bootstrap
+	cmake -S . -B $(BUILD_DIR)-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DKOVRIN_SANITIZE=ON -DKOVRIN_WERROR=ON -DKOVRIN_BACKEND_ONLY=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR)-sanitize --target kovrin-backend \
+	  $$(cd backend/tests && ls *_test.cpp | sed 's/^/backend_/; s/\.cpp$$//')
+	cd $(BUILD_DIR)-sanitize && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest -L backend --output-on-failure -j$$(nproc)
 
 bench: build
 	BUILD_DIR=$(BUILD_DIR) bench/run.sh
