@@ -66,6 +66,9 @@ TEST(AuthAccountSettings, PayoutDestinationChangesNeedThePassword) {
   EXPECT_EQ(fees.status, 200);
   EXPECT_EQ(fees.body["pass_fees_to_buyer"], false);
   EXPECT_EQ(fees.body["payout_method"], "bank_transfer");
+  // The till and the checkout read the switch from the seller record.
+  JsonAnswer profile = request(client, "GET", "/sellers/me", Json(), owner.token);
+  EXPECT_EQ(profile.body.value("pass_fees_to_buyer", Json(true)), false) << profile.raw;
 
   EXPECT_EQ(request(client, "DELETE", "/sellers/me/payout-settings", {{"password", "Nope-123!"}},
                     owner.token)

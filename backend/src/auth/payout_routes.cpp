@@ -187,6 +187,12 @@ void registerPayoutSettings(Api& api, const AuthContextPtr& auth) {
       if (destination) {
         noteSplitPayments(auth->services, session, seller);
       }
+      // The till and the checkout read who pays the fees from the seller record, which
+      // this route alone writes it to.
+      if (fields.contains("pass_fees_to_buyer")) {
+        auth->services.documents.patch(session, seller, "sellers", seller,
+                                       Json{{"pass_fees_to_buyer", fields["pass_fees_to_buyer"]}});
+      }
       return payoutView(auth->services, session, seller);
     });
   });
