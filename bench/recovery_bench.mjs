@@ -9,21 +9,11 @@
 import { loadavg } from "node:os";
 import { resolve } from "node:path";
 import process from "node:process";
-import { launchChromium } from "../console/ui-tests/browser.mjs";
-import { startFaultProxy } from "../console/ui-tests/fault-proxy.mjs";
 import {
-  openTillThroughProxy,
-  playFault,
+  playOnFreshTill,
+  startFaultRig,
 } from "../console/ui-tests/fault-support.mjs";
 import { serveGallery } from "../console/ui-tests/gallery-server.mjs";
-import {
-  DEMO_OWNER,
-  startLiveBackend,
-} from "../console/ui-tests/live-backend.mjs";
-import {
-  demoProducts,
-  scannableProduct,
-} from "../console/ui-tests/till-support.mjs";
 
 const faultMs = Number(process.env.FAULT_SECONDS ?? 20) * 1000;
 const sales = Number(process.env.SALES ?? 3);
@@ -57,50 +47,27 @@ const load = () =>
 const gallery = await serveGallery();
 process.env.KOVRIN_GALLERY_URL = gallery.url;
 process.env.KOVRIN_CONSOLE_URL = gallery.consoleUrl;
-const backend = await startLiveBackend({ demo: true });
-const proxy = await startFaultProxy({ target: backend.origin });
-const browser = await launchChromium();
+const rig = await startFaultRig();
 try {
-  const session = await backend.signIn(DEMO_OWNER);
-  const product = scannableProduct(
-    await demoProducts(backend, session.token),
-    (p) => p.price > 0,
-  );
-  if (product === undefined)
-    throw new Error("The demo shop has no product a scan adds");
   console.log(
     `each fault ${faultMs / 1000} s with ${sales} sales; load ${load()}`,
   );
   for (const [name, mode] of FAULTS) {
-    proxy.setMode({ kind: "pass" });
-    const opened = await openTillThroughProxy(browser, backend, proxy, session);
-    try {
-      const outcome = await playFault({
-        page: opened.page,
-        proxy,
-        backend,
-        token: session.token,
-        product,
-        mode,
-        durationMs: faultMs,
-        sales,
-      });
-      console.log(
-        `${name.padEnd(15)} recovery to an empty outbox ${figure(outcome.emptyMs).padStart(8)}` +
-          ` · every sale on the backend ${figure(outcome.arrivedMs)}` +
-          ` · "Offline" after ${figure(outcome.offlineAfterMs)}` +
-          ` · slowest cashier wait ${Math.round(Math.max(...outcome.waits))} ms` +
-          (outcome.error === undefined ? "" : ` (${outcome.error})`),
-      );
-    } finally {
-      proxy.setMode({ kind: "pass" });
-      await opened.context.close();
-    }
+    const outcome = await playOnFreshTill(rig, {
+      mode,
+      durationMs: faultMs,
+      sales,
+    });
+    console.log(
+      `${name.padEnd(15)} recovery to an empty outbox ${figure(outcome.emptyMs).padStart(8)}` +
+        ` · every sale on the backend ${figure(outcome.arrivedMs)}` +
+        ` · "Offline" after ${figure(outcome.offlineAfterMs)}` +
+        ` · slowest cashier wait ${Math.round(Math.max(...outcome.waits))} ms` +
+        (outcome.error === undefined ? "" : ` (${outcome.error})`),
+    );
   }
   console.log(`load ${load()}`);
 } finally {
-  await browser.close();
-  await proxy.close();
-  await backend.close();
+  await rig.close();
   await gallery.close();
 }

@@ -3,9 +3,19 @@
 // and one fault played from start to recovery with the figures it yields.
 /* global document, performance, requestAnimationFrame, MutationObserver, KeyboardEvent, window -- page callbacks run in the browser */
 import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
 import { setTimeout as delay } from 'node:timers/promises';
-import { DESKTOP, readSyncKey, requestJson, until } from './live-backend.mjs';
-import { openTill } from './till-support.mjs';
+import { launchChromium } from './browser.mjs';
+import { startFaultProxy } from './fault-proxy.mjs';
+import {
+  DEMO_OWNER,
+  DESKTOP,
+  readSyncKey,
+  requestJson,
+  startLiveBackend,
+  until,
+} from './live-backend.mjs';
+import { closeTill, demoProducts, openTill, scannableProduct } from './till-support.mjs';
 
 /** How long after the link is back every sale must be on the backend. */
 export const RECOVERY_BOUND_MS = 10_000;
@@ -271,4 +281,77 @@ export function assertRecovered(outcome, { offline = false } = {}) {
     slowest < CASHIER_BOUND_MS,
     `the cashier waited ${Math.round(slowest)} ms at most, the bound is ${CASHIER_BOUND_MS} ms`,
   );
+}
+
+/**
+ * The demo backend behind a fault proxy, a browser, the owner's session and a product a
+ * scan adds: what every fault run needs. `close()` ends them all.
+ */
+export async function startFaultRig() {
+  const backend = await startLiveBackend({ demo: true });
+  const proxy = await startFaultProxy({ target: backend.origin });
+  const browser = await launchChromium();
+  const session = await backend.signIn(DEMO_OWNER);
+  const product = scannableProduct(await demoProducts(backend, session.token), (p) => p.price > 0);
+  assert.ok(product, 'the demo shop has a product with an EAN-13 and no variants');
+  return {
+    backend,
+    proxy,
+    browser,
+    session,
+    product,
+    async close() {
+      await browser.close();
+      await proxy.close();
+      await backend.close();
+    },
+  };
+}
+
+/**
+ * One fault played on a till of its own (so one fault's leftovers cannot explain
+ * another's outcome), the proxy back to passing afterwards; resolves with the outcome.
+ */
+export async function playOnFreshTill(rig, { mode, durationMs, sales, rename }) {
+  const { backend, proxy, browser, session, product } = rig;
+  proxy.setMode({ kind: 'pass' });
+  const opened = await openTillThroughProxy(browser, backend, proxy, session);
+  try {
+    return await playFault({
+      page: opened.page,
+      proxy,
+      backend,
+      token: session.token,
+      product,
+      mode,
+      durationMs,
+      sales,
+      rename,
+    });
+  } finally {
+    proxy.setMode({ kind: 'pass' });
+    await closeTill(opened);
+  }
+}
+
+/** One suite of faults against one rig, each played, described and checked. */
+export function describeFaults(title, faults, { label, timeout } = {}) {
+  describe(title, () => {
+    let rig;
+    before(async () => {
+      rig = await startFaultRig();
+    });
+    after(() => rig?.close());
+
+    for (const [index, fault] of faults.entries()) {
+      it(`recovers by itself after ${fault.name}`, { timeout }, async (t) => {
+        const outcome = await playOnFreshTill(rig, {
+          ...fault,
+          rename: `${rig.product.title.slice(0, 20)} ${label} ${index + 1}`,
+        });
+        t.diagnostic(describeOutcome(fault.name, outcome));
+        assertRecovered(outcome, { offline: fault.offline === true });
+      });
+    }
+  });
 }

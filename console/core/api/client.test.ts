@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { freshConsole, type Harness } from '../testing/apiHarness';
-import { deferred, jsonResponse } from '../testing/fakeBackend';
+import { deferred, jsonResponse, TEST_BASE_URL } from '../testing/fakeBackend';
 import { useFakeClock } from '../testing/fakeClock';
 import { tokenExpiringIn } from '../testing/tokens';
 
@@ -86,6 +86,8 @@ describe('requests', () => {
     expect(harness.backend.requests[0]?.signal?.aborted).toBe(false);
     await vi.advanceTimersByTimeAsync(1);
     expect((await call).kind).toBe('timeout');
+    // The time-out ends the connection too, not only the promise.
+    expect(harness.backend.requests[0]?.signal?.aborted).toBe(true);
   });
 
   it('lets fetch write the multipart header of an upload, to the seller-assets container', async () => {
@@ -158,5 +160,70 @@ describe('an expired session', () => {
     await failure(api.orderAPI.list());
     expect(first).not.toHaveBeenCalled();
     expect(second).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('the cap on requests in flight', () => {
+  const hanging = () => deferred<Response>().promise;
+
+  async function fillTheCap(): Promise<{ answers: ReturnType<typeof deferred<Response>>[] }> {
+    const answers = Array.from({ length: client.MAX_CONCURRENT_REQUESTS }, () =>
+      deferred<Response>(),
+    );
+    const waiting = [...answers];
+    harness.backend.on('GET', '/orders', () => waiting.shift()?.promise ?? hanging());
+    // Left hanging longer than anything waits for them, or answered by the test.
+    answers.forEach(() => {
+      api.api.get('/orders', { timeout: 60_000 }).catch(() => undefined);
+    });
+    await vi.advanceTimersByTimeAsync(0);
+    return { answers };
+  }
+
+  let client: typeof import('./client');
+  beforeEach(async () => {
+    useFakeClock();
+    client = await import('./client');
+  });
+
+  it('holds one more ordinary request back while the sync engine still gets through', async () => {
+    await fillTheCap();
+    harness.backend.on('POST', '/sync/push', () => jsonResponse(200, { results: [] }));
+    const held = failure(api.api.get('/sellers/me'));
+    const { syncRequest } = await import('../sync/syncRequest');
+    const push = await syncRequest(
+      {
+        fetch: harness.backend.fetch,
+        getToken: () => Promise.resolve('token-1'),
+        inFlight: new Set(),
+        timeoutMs: 20_000,
+      },
+      `${TEST_BASE_URL}/sync/push`,
+      { method: 'POST', body: '{"mutations":[]}' },
+    );
+    expect(push.status).toBe(200);
+    expect(harness.backend.requestsTo('GET', '/sellers/me')).toHaveLength(0);
+    await vi.advanceTimersByTimeAsync(client.MAX_QUEUE_WAIT_MS);
+    await held;
+  });
+
+  it('sends a waiting request as soon as one in flight is answered', async () => {
+    const { answers } = await fillTheCap();
+    harness.backend.on('GET', '/sellers/me', () => jsonResponse(200, { _id: 's1' }));
+    const held = api.api.get('/sellers/me');
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(harness.backend.requestsTo('GET', '/sellers/me')).toHaveLength(0);
+    answers[0]?.resolve(jsonResponse(200, { orders: [], total: 0 }));
+    expect((await held).data).toEqual({ _id: 's1' });
+  });
+
+  it('fails a request that found no free place in time as a network error, unsent', async () => {
+    await fillTheCap();
+    const held = failure(api.api.get('/sellers/me'));
+    await vi.advanceTimersByTimeAsync(client.MAX_QUEUE_WAIT_MS);
+    const error = await held;
+    expect(error.kind).toBe('network');
+    expect(error.url).toContain('/sellers/me');
+    expect(harness.backend.requestsTo('GET', '/sellers/me')).toHaveLength(0);
   });
 });

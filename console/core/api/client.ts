@@ -1,20 +1,38 @@
 /**
  * The shared HTTP client of the console: base URL, time-out, JSON headers, the session's
- * bearer token, the forced-offline guard, and the report of an expired session. Every
- * backend call except the sync engine's own requests goes through `api`.
+ * bearer token, the forced-offline guard, the cap on requests in flight, and the report
+ * of an expired session. Every backend call except the sync engine's own requests goes
+ * through `api`; those stay outside the cap, so the change stream and the push always
+ * find a connection.
  */
 import { getApiBaseUrl } from '../config';
 import { now, startTimer, cancelTimer } from '../platform/clock';
 import { httpFetch } from '../platform/network';
 import { ensureForcedOfflineHydrated, isForcedOffline } from '../storage/forcedOffline';
 import { ApiError, type ApiResponse } from './apiError';
+import { isSignOfLife, reportBackendAnswer } from './backendAnswers';
 import { buildQuery, withQuery, type QueryParams } from './query';
+import { createRequestSlots, SlotWaitExpired } from './requestSlots';
 import { getToken, isTokenExpired, tokenFromAuthorizationHeader } from './token';
 
 export { getToken } from './token';
 
 export const DEFAULT_TIMEOUT_MS = 10_000;
 export const OFFLINE_MODE_MESSAGE = 'Offline mode is on';
+/**
+ * Requests of this client in flight at once. A browser keeps six connections per host;
+ * the change stream, a pull, a push and the engine's health check need up to four, and
+ * this cap leaves them room even while a dead link holds every request it was given.
+ */
+export const MAX_CONCURRENT_REQUESTS = 3;
+/**
+ * Longest wait for a free slot (or the request's own time-out when shorter); a request
+ * still queued then fails as a network error, unsent. A busy screen's burst of requests
+ * on a slow link must not fail merely for waiting its turn.
+ */
+export const MAX_QUEUE_WAIT_MS = 10_000;
+
+const slots = createRequestSlots(MAX_CONCURRENT_REQUESTS);
 
 export type ResponseType = 'json' | 'text' | 'blob' | 'arraybuffer';
 
@@ -98,12 +116,36 @@ function reportIfExpired(error: ApiError, sent: SentRequest): void {
   }
 }
 
-async function send(
+/** Sends once a slot is free; a request that finds none in time fails as unanswered. */
+async function sendInTurn(
   sent: SentRequest,
   body: BodyInit | undefined,
   config: RequestConfig,
 ): Promise<ApiResponse> {
   const timeoutMs = config.timeout ?? DEFAULT_TIMEOUT_MS;
+  let release: () => void;
+  try {
+    release = await slots.acquire(Math.min(timeoutMs, MAX_QUEUE_WAIT_MS), config.signal);
+  } catch (cause) {
+    const details = { method: sent.method, url: sent.url, cause };
+    if (cause instanceof SlotWaitExpired) {
+      throw new ApiError('Network Error', { ...details, kind: 'network' });
+    }
+    throw new ApiError('Request aborted', { ...details, kind: 'aborted' });
+  }
+  try {
+    return await send(sent, body, config, timeoutMs);
+  } finally {
+    release();
+  }
+}
+
+async function send(
+  sent: SentRequest,
+  body: BodyInit | undefined,
+  config: RequestConfig,
+  timeoutMs: number,
+): Promise<ApiResponse> {
   const controller = new AbortController();
   const timeout = new Error(`timeout of ${timeoutMs}ms exceeded`);
   const timer = startTimer(timeoutMs, () => {
@@ -140,6 +182,7 @@ async function send(
       }
       throw new ApiError('Network Error', { ...details, kind: 'network', cause });
     }
+    if (isSignOfLife(response.status)) reportBackendAnswer();
     const answer: ApiResponse = { status: response.status, headers: response.headers, data };
     if (response.status < 200 || response.status >= 300) {
       throw new ApiError(`Request failed with status code ${response.status}`, {
@@ -178,7 +221,7 @@ export async function request<T = unknown>(
   const sent: SentRequest = { method, url, headers };
   config.onSend?.(sent);
   try {
-    return (await send(sent, encodeBody(body, headers), config)) as ApiResponse<T>;
+    return (await sendInTurn(sent, encodeBody(body, headers), config)) as ApiResponse<T>;
   } catch (error) {
     if (error instanceof ApiError) reportIfExpired(error, sent);
     throw error;

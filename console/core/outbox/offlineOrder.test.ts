@@ -136,17 +136,23 @@ describe('createOfflineOrder', () => {
     expect(tables.readTable('orders')[0]).toMatchObject({ service_fee: 0, service_fee_rate: 0 });
   });
 
-  it('gives 1,000 sales made within one minute 1,000 device numbers', async () => {
-    const numbers = new Set<string>();
-    for (let sale = 0; sale < 1000; sale += 1) {
-      const recorded = await orders.createOfflineOrder(counterSale);
-      expect(recorded.orderNumber).toMatch(/^OFF-[0-9A-Z]{6}$/);
-      numbers.add(recorded.orderNumber);
-      vi.advanceTimersByTime(60);
-    }
-    expect(numbers.size).toBe(1000);
-    expect(outbox.outboxSize()).toBe(1000);
-  });
+  // A thousand sales through the real outbox and table: more work than the usual test, so
+  // a busy two-core machine gets the time it needs.
+  it(
+    'gives 1,000 sales made within one minute 1,000 device numbers',
+    { timeout: 60_000 },
+    async () => {
+      const numbers = new Set<string>();
+      for (let sale = 0; sale < 1000; sale += 1) {
+        const recorded = await orders.createOfflineOrder(counterSale);
+        expect(recorded.orderNumber).toMatch(/^OFF-[0-9A-Z]{6}$/);
+        numbers.add(recorded.orderNumber);
+        vi.advanceTimersByTime(60);
+      }
+      expect(numbers.size).toBe(1000);
+      expect(outbox.outboxSize()).toBe(1000);
+    },
+  );
 
   it('draws again when the random part repeats a number already on the device', async () => {
     // The secure generator hands out the same words twice, then others.

@@ -11,6 +11,8 @@ export const httpFetch: FetchFn = (url, init) => globalThis.fetch(url, init);
 export interface EventSourceConnection {
   addEventListener(type: string, listener: (event: MessageEvent<unknown>) => void): void;
   onerror: ((event: Event) => void) | null;
+  /** Where offered, called when the backend has answered and the stream is open. */
+  onopen?: ((event: Event) => void) | null;
   close(): void;
 }
 

@@ -7,8 +7,9 @@ import {
   TEST_BASE_URL,
   type Handler,
 } from '../testing/fakeBackend';
-import { fakeEventSources } from '../testing/fakeEventSource';
+import { fakeEventSources, type OpeningFakeEventSource } from '../testing/fakeEventSource';
 import { useFakeClock } from '../testing/fakeClock';
+import type { SubscribeNetworkBack } from '../platform/connectivity';
 import type { FetchFn, OpenEventSource } from '../platform/network';
 
 type Engine = typeof import('./engine');
@@ -21,6 +22,7 @@ let outbox: Outbox;
 let tables: Tables;
 let notify: ReturnType<typeof vi.fn<(title: string, body: string) => void>>;
 let sources: ReturnType<typeof fakeEventSources>;
+let openingSources: ReturnType<typeof fakeEventSources<OpeningFakeEventSource>>;
 let token: string | null;
 
 const SERVER_TIME = '2025-03-04T09:00:00.000Z';
@@ -32,6 +34,7 @@ beforeEach(async () => {
   tables = await import('../tables/syncTables');
   notify = vi.fn<(title: string, body: string) => void>();
   sources = fakeEventSources();
+  openingSources = fakeEventSources<OpeningFakeEventSource>({ tellsOpen: true });
   token = 'token-1';
   useFakeClock(Date.parse(SERVER_TIME));
   vi.spyOn(console, 'warn').mockImplementation(() => undefined);
@@ -73,7 +76,11 @@ function pushAnswer(body: unknown, result: (mutation: Mutation) => object): Resp
 }
 
 async function start(
-  options: { openEventSource?: OpenEventSource | null; fetch?: FetchFn } = {},
+  options: {
+    openEventSource?: OpenEventSource | null;
+    fetch?: FetchFn;
+    networkBack?: SubscribeNetworkBack | null;
+  } = {},
 ): Promise<void> {
   await engine.startSync({
     getToken: () => Promise.resolve(token),
@@ -81,12 +88,24 @@ async function start(
     fetch: options.fetch ?? harness.backend.fetch,
     openEventSource: options.openEventSource === undefined ? sources.open : options.openEventSource,
     notify,
+    networkBack: options.networkBack ?? null,
   });
 }
 
 const pulls = () => harness.backend.requestsTo('GET', '/sync/pull');
 const pushes = () => harness.backend.requestsTo('POST', '/sync/push');
 const status = () => engine.getSyncStatus();
+
+async function queue(...ids: string[]): Promise<void> {
+  for (const id of ids) {
+    await outbox.enqueue({
+      id: `m-${id}`,
+      table: 'products',
+      op: 'upsert',
+      row: { _id: id, stock: 1 },
+    });
+  }
+}
 
 describe('pull', () => {
   it('sends the first pull without since when the cache is empty but the meta is not', async () => {
@@ -213,14 +232,14 @@ describe('start-up', () => {
     const hanging = deferred<Response>();
     harness.backend.on('GET', '/sync/pull', () => hanging.promise);
     const starting = start();
-    await vi.advanceTimersByTimeAsync(engine.FIRST_ANSWER_WAIT_MS - 1);
+    await vi.advanceTimersByTimeAsync(engine.ANSWER_WAIT_MS - 1);
     expect(status()).toMatchObject({ online: true, syncing: true });
 
     await vi.advanceTimersByTimeAsync(1);
     expect(status()).toMatchObject({
       online: false,
       syncing: true,
-      lastError: `no answer within ${engine.FIRST_ANSWER_WAIT_MS} ms`,
+      lastError: `no answer within ${engine.ANSWER_WAIT_MS} ms`,
     });
 
     // The answer, however late, puts it back online.
@@ -235,7 +254,7 @@ describe('start-up', () => {
   ])('keeps what %s in time said once the wait is over', async (_label, handler, expected) => {
     harness.backend.on('GET', '/sync/pull', handler);
     await start();
-    await vi.advanceTimersByTimeAsync(engine.FIRST_ANSWER_WAIT_MS * 2);
+    await vi.advanceTimersByTimeAsync(engine.ANSWER_WAIT_MS * 2);
     expect(status()).toMatchObject(expected);
   });
 });
@@ -263,17 +282,6 @@ describe('change events', () => {
 });
 
 describe('push', () => {
-  async function queue(...ids: string[]): Promise<void> {
-    for (const id of ids) {
-      await outbox.enqueue({
-        id: `m-${id}`,
-        table: 'products',
-        op: 'upsert',
-        row: { _id: id, stock: 1 },
-      });
-    }
-  }
-
   it('removes accepted and rejected entries, keeps the erring one, and pushes again at once', async () => {
     await queue('ok', 'rejected', 'error');
     harness.backend.on('POST', '/sync/push', (request) =>
@@ -379,9 +387,9 @@ describe('push', () => {
       'no answer',
       () => Promise.reject(new TypeError('fetch failed')),
       0,
-      [4, 8, 16, 32, 64, 128, 256, 300, 300],
+      [2, 4, 8, 16, 32, 64, 128, 256, 300, 300],
     ],
-    ['no answer within 20 s', () => deferred<Response>().promise, 20, [4, 8, 16, 32, 64, 128]],
+    ['no answer within 20 s', () => deferred<Response>().promise, 20, [2, 4, 8, 16, 32, 64, 128]],
     [
       'an error result',
       (request) => pushAnswer(request.body, () => ({ status: 'error', reason: 'busy' })),
@@ -393,6 +401,8 @@ describe('push', () => {
     async (_label, handler, hangSeconds, delays) => {
       await queue('p1');
       harness.backend.on('POST', '/sync/push', handler);
+      // The health check finds the backend as gone as the push does.
+      harness.backend.on('GET', engine.HEALTH_CHECK_PATH, () => deferred<Response>().promise);
       await start();
       await vi.advanceTimersByTimeAsync(0);
       const firstAt = Date.now();
@@ -411,6 +421,134 @@ describe('push', () => {
       );
     },
   );
+});
+
+describe('recovery', () => {
+  const healthChecks = () => harness.backend.requestsTo('GET', engine.HEALTH_CHECK_PATH);
+
+  /** The backend behind a gateway that answers 503 (or holds every request) until it is up. */
+  function flakyBackend(fault: 'status' | 'hold') {
+    const state = { up: false, healthUp: false };
+    const failing = () =>
+      fault === 'status' ? jsonResponse(503, { error: 'gateway' }) : deferred<Response>().promise;
+    harness.backend
+      .on('GET', '/sync/pull', () => (state.up ? pullPage({}) : failing()))
+      .on('POST', '/sync/push', (request) =>
+        state.up ? pushAnswer(request.body, () => ({ status: 'ok' })) : failing(),
+      )
+      .on('GET', engine.HEALTH_CHECK_PATH, () =>
+        state.up && state.healthUp ? jsonResponse(200, { unread_count: 0 }) : failing(),
+      )
+      .on('GET', '/sellers/me', () => jsonResponse(200, { _id: 'seller-1' }));
+    return state;
+  }
+
+  it.each<[string, boolean, (signs: { networkBack: () => void }) => Promise<void>]>([
+    [
+      'an answer to any request',
+      false,
+      async () => {
+        await (await import('../api/client')).api.get('/sellers/me');
+      },
+    ],
+    [
+      'the stream opening',
+      false,
+      async () => {
+        openingSources.latest()?.open();
+        await Promise.resolve();
+      },
+    ],
+    [
+      "the browser's network coming back",
+      false,
+      async (signs) => {
+        signs.networkBack();
+        await Promise.resolve();
+      },
+    ],
+    ['a health check that is answered', true, () => Promise.resolve()],
+  ])('ends a waiting push back-off and pushes at once on %s', async (_label, healthUp, sign) => {
+    const backend = flakyBackend('status');
+    await queue('p1');
+    let networkBack: () => void = () => {
+      throw new Error('the engine did not subscribe to the network coming back');
+    };
+    await start({
+      openEventSource: openingSources.open,
+      networkBack: (listener) => {
+        networkBack = () => {
+          listener();
+        };
+        return () => undefined;
+      },
+    });
+    // Pushes at 0, 2, 6, 14 and 30 s, the next one not before 62 s.
+    await vi.advanceTimersByTimeAsync(31_000);
+    expect(pushes().map((push) => (push.at - (pushes()[0]?.at ?? 0)) / 1000)).toEqual([
+      0, 2, 6, 14, 30,
+    ]);
+    expect(status().online).toBe(false);
+
+    backend.up = true;
+    backend.healthUp = healthUp;
+    const before = pushes().length;
+    const signAt = Date.now();
+    await sign({
+      networkBack: () => {
+        networkBack();
+      },
+    });
+    await vi.advanceTimersByTimeAsync(healthUp ? engine.HEALTH_CHECK_MAX_MS + 10 : 0);
+
+    expect(pushes()).toHaveLength(before + 1);
+    expect((pushes().at(-1)?.at ?? 0) - signAt).toBeLessThanOrEqual(
+      healthUp ? engine.HEALTH_CHECK_MAX_MS + 10 : 0,
+    );
+    expect(status()).toMatchObject({ online: true, pending: 0, lastError: null });
+  });
+
+  it('says the backend cannot be reached when a push goes unanswered for a few seconds', async () => {
+    await start();
+    harness.backend
+      .on('POST', '/sync/push', () => deferred<Response>().promise)
+      .on('GET', engine.HEALTH_CHECK_PATH, () => deferred<Response>().promise);
+    await queue('p1');
+    await vi.advanceTimersByTimeAsync(engine.ANSWER_WAIT_MS - 1);
+    expect(status()).toMatchObject({ online: true, syncing: true });
+    await vi.advanceTimersByTimeAsync(1);
+    expect(status()).toMatchObject({
+      online: false,
+      lastError: `no answer within ${engine.ANSWER_WAIT_MS} ms`,
+    });
+  });
+
+  it('sends afresh the push and the stream that a dead link holds, once the backend is back', async () => {
+    const backend = flakyBackend('hold');
+    backend.up = true;
+    await start({ openEventSource: openingSources.open });
+    backend.up = false;
+    openingSources.latest()?.open();
+    await queue('p1');
+    await vi.advanceTimersByTimeAsync(engine.ANSWER_WAIT_MS);
+    expect(status().online).toBe(false);
+    const held = pushes()[0];
+    const heldStream = openingSources.latest();
+
+    backend.up = true;
+    backend.healthUp = true;
+    const pullsBefore = pulls().length;
+    await vi.advanceTimersByTimeAsync(engine.HEALTH_CHECK_MAX_MS);
+
+    // Long before the held push's own time-out.
+    expect(held?.signal?.aborted).toBe(true);
+    expect(pushes()).toHaveLength(2);
+    expect(status()).toMatchObject({ online: true, pending: 0 });
+    expect(heldStream?.closed).toBe(true);
+    expect(openingSources.latest()).not.toBe(heldStream);
+    expect(pulls().length).toBeGreaterThan(pullsBefore);
+    expect(healthChecks().length).toBeGreaterThan(0);
+  });
 });
 
 describe('event stream', () => {
@@ -445,6 +583,53 @@ describe('event stream', () => {
     const gaps = attempts.slice(1).map((at, index) => (at - (attempts[index] ?? 0)) / 1000);
     expect(gaps).toEqual(delays);
     expect(status().streamConnected).toBe(false);
+  });
+
+  it('reconnects an event source that opens and is cut again after 2 s each time, and catches up', async () => {
+    const attempts: number[] = [];
+    await start({
+      openEventSource: (url) => {
+        attempts.push(Date.now());
+        const source = openingSources.open(url);
+        queueMicrotask(() => {
+          source.open();
+          source.fail();
+        });
+        return source;
+      },
+    });
+    const pullsAtStart = pulls().length;
+    await vi.advanceTimersByTimeAsync(4 * 2_000);
+
+    const gaps = attempts.slice(1).map((at, index) => (at - (attempts[index] ?? 0)) / 1000);
+    expect(gaps).toEqual([2, 2, 2, 2]);
+    // Every reopening pulls what changed while the stream was down.
+    expect(pulls().length - pullsAtStart).toBe(4);
+  });
+
+  it.each<[string, 'eventsource' | 'get']>([
+    ['an event source', 'eventsource'],
+    ['a streamed GET', 'get'],
+  ])('gives up %s that the backend leaves unanswered, and connects again', async (_l, kind) => {
+    const { STREAM_OPEN_TIMEOUT_MS, RECONNECT_FIRST_DELAY_MS } = await import('./eventStream');
+    const attempts: { at: number; signal: AbortSignal | null }[] = [];
+    harness.backend.on('GET', '/sync/stream', (request) => {
+      attempts.push({ at: Date.now(), signal: request.signal });
+      return deferred<Response>().promise;
+    });
+    await start({ openEventSource: kind === 'eventsource' ? openingSources.open : null });
+    await vi.advanceTimersByTimeAsync(STREAM_OPEN_TIMEOUT_MS - 1);
+    const first = openingSources.opened[0];
+    expect(status().streamConnected).toBe(kind === 'eventsource');
+    await vi.advanceTimersByTimeAsync(1 + RECONNECT_FIRST_DELAY_MS);
+
+    if (kind === 'eventsource') {
+      expect(first?.closed).toBe(true);
+      expect(openingSources.opened).toHaveLength(2);
+    } else {
+      expect(attempts[0]?.signal?.aborted).toBe(true);
+      expect(attempts).toHaveLength(2);
+    }
   });
 
   it('pulls on a change event read from a streamed GET', async () => {

@@ -7,6 +7,7 @@
  * itself, touching neither status nor data, once a stop has moved the epoch on: nothing
  * of an ended session reaches the tables of the next one.
  */
+import { isSignOfLife, subscribeBackendAnswers } from '../api/backendAnswers';
 import { isRecord, nonEmptyText } from '../json';
 import { notify as systemNotify } from '../notifications/notify';
 import { cacheHoldsOnlyQueuedRows, hydrateLocalData } from '../outbox/localHydration';
@@ -33,6 +34,7 @@ import {
   type FetchFn,
   type OpenEventSource,
 } from '../platform/network';
+import { nativeNetworkBack, type SubscribeNetworkBack } from '../platform/connectivity';
 import { nativeSha256Hex } from '../platform/digest';
 import { nativeStorageChanges, type SubscribeStorageChanges } from '../platform/storageChanges';
 import { nativeTabChannel, type OpenTabChannel } from '../platform/tabChannel';
@@ -53,7 +55,13 @@ import {
 } from './pushResults';
 import { createSharedEventStream } from './sharedEventStream';
 import { readSyncMeta, removeSyncMeta, writeSyncMeta } from './syncMeta';
-import { failureText, SyncFailure, syncRequest, type SyncRequestDeps } from './syncRequest';
+import {
+  failureText,
+  StaleRequest,
+  SyncFailure,
+  syncRequest,
+  type SyncRequestDeps,
+} from './syncRequest';
 import { publishSyncStatus } from './syncStatus';
 
 export {
@@ -71,12 +79,21 @@ export const PUSH_RETRY_FIRST_MS = 2_000;
 export const PUSH_RETRY_MAX_MS = 300_000;
 export const MAX_PULL_PAGES = 100;
 /**
- * How long going live waits for the backend's first answer before the status says it
- * cannot be reached. A request that never gets an answer (a backend that hangs, requests
- * queued behind the browser's connection limit) only fails after REQUEST_TIMEOUT_MS, and
- * meanwhile the status would go on claiming to be online.
+ * How long a pull page or a push waits for the backend's answer before the status says it
+ * cannot be reached. A request that never gets an answer (a backend that hangs, a link
+ * that holds connections) only fails after REQUEST_TIMEOUT_MS, and meanwhile the status
+ * would go on claiming to be online.
  */
-export const FIRST_ANSWER_WAIT_MS = 4_000;
+export const ANSWER_WAIT_MS = 3_000;
+/**
+ * While the backend does not answer, a light request asks whether it is back, on a short
+ * back-off of its own, so that the outbox drains the moment it is. There is no health
+ * route: this is the cheapest signed-in read the backend has.
+ */
+export const HEALTH_CHECK_PATH = '/sellers/me/notifications/unread-count';
+export const HEALTH_CHECK_TIMEOUT_MS = 3_000;
+export const HEALTH_CHECK_FIRST_MS = 1_000;
+export const HEALTH_CHECK_MAX_MS = 4_000;
 
 export interface SyncOptions {
   getToken: () => Promise<string | null>;
@@ -93,6 +110,8 @@ export interface SyncOptions {
   requestTabLock?: RequestTabLock | null;
   /** Storage changes made by other tabs; the window's unless given, null for none. */
   storageChanges?: SubscribeStorageChanges | null;
+  /** The browser's news that a network is back; the window's unless given, null for none. */
+  networkBack?: SubscribeNetworkBack | null;
 }
 
 interface Session {
@@ -102,6 +121,7 @@ interface Session {
   readonly fetch: FetchFn;
   readonly notify: (title: string, body: string) => void;
   readonly stream: EventStream;
+  readonly networkBack: SubscribeNetworkBack | null;
 }
 
 let epoch = 0;
@@ -117,6 +137,7 @@ let retryDelay = PUSH_RETRY_FIRST_MS;
 let periodicPull: IntervalId | null = null;
 let unsubscribeOutbox: (() => void) | null = null;
 let unsubscribeForcedOffline: (() => void) | null = null;
+let unsubscribeSignsOfLife: (() => void)[] = [];
 // A pull that stopped at the page limit goes on from here instead of starting over.
 let resumePull: { since: string; cursor: string } | null = null;
 // Set while the engine itself changes the outbox, whose listener must not then bypass
@@ -125,9 +146,11 @@ let changingOutbox = false;
 // This tab's own place in the change feed. The stored meta is shared by every tab of the
 // browser: a pull reading it would skip the rows that another tab pulled into its own tables.
 let pulledAt: string | null = null;
-// Whether the backend has answered any request since the engine went live.
-let answered = false;
-let answerWait: TimerId | null = null;
+// Set while the status says the backend cannot be reached, until a sign of life.
+let down = false;
+let healthTimer: TimerId | null = null;
+let healthRunning = false;
+let healthDelay = HEALTH_CHECK_FIRST_MS;
 
 function track(work: Promise<void>): Promise<void> {
   tracked.add(work);
@@ -139,7 +162,20 @@ function track(work: Promise<void>): Promise<void> {
 }
 
 function requestDeps(live: Session): SyncRequestDeps {
-  return { fetch: live.fetch, getToken: live.getToken, inFlight, timeoutMs: REQUEST_TIMEOUT_MS };
+  const mine = live.epoch;
+  return {
+    fetch: live.fetch,
+    getToken: live.getToken,
+    inFlight,
+    timeoutMs: REQUEST_TIMEOUT_MS,
+    onNoAnswer: {
+      answerWaitMs: ANSWER_WAIT_MS,
+      notify: () => {
+        if (current(mine) === null || isForcedOffline()) return;
+        unreachable(`no answer within ${ANSWER_WAIT_MS} ms`);
+      },
+    },
+  };
 }
 
 function current(mine: number): Session | null {
@@ -179,7 +215,7 @@ async function runPull(live: Session): Promise<void> {
       const url = `${live.getBaseURL()}/sync/pull${search === '' ? '' : `?${search}`}`;
       const answer = await syncRequest(requestDeps(live), url, { method: 'GET' });
       if (current(mine) === null) return;
-      answered = true;
+      if (isSignOfLife(answer.status)) backendAnswered();
       if (answer.status === 401) {
         publishSyncStatus({ online: true, syncing: false, lastError: 'unauthorized' });
         return;
@@ -227,11 +263,12 @@ async function runPull(live: Session): Promise<void> {
     if (outboxSize() > 0) schedulePush(0);
   } catch (error) {
     if (current(mine) === null) return;
-    publishSyncStatus({
-      syncing: false,
-      online: false,
-      lastError: failureText(error, 'pull failed'),
-    });
+    if (error instanceof StaleRequest) {
+      pullAgain = true;
+      return;
+    }
+    publishSyncStatus({ syncing: false });
+    unreachable(failureText(error, 'pull failed'));
   } finally {
     if (runningPull === mine) runningPull = null;
     if (current(mine) !== null && pullAgain) {
@@ -244,11 +281,82 @@ async function runPull(live: Session): Promise<void> {
 // ---------------------------------------------------------------------------- push
 
 function schedulePush(delayMs: number): void {
-  if (pushTimer !== null) return; // A waiting back-off is not shortened.
+  // A waiting back-off is not shortened by more work: only a sign of life ends it.
+  if (pushTimer !== null) return;
   pushTimer = startTimer(delayMs, () => {
     pushTimer = null;
     void drain();
   });
+}
+
+/** The status says the backend cannot be reached; ask, on a short back-off, when it is back. */
+function unreachable(text: string): void {
+  down = true;
+  publishSyncStatus({ online: false, lastError: text });
+  scheduleHealthCheck();
+}
+
+function scheduleHealthCheck(): void {
+  if (healthTimer !== null || healthRunning || session === null) return;
+  const wait = healthDelay;
+  healthDelay = Math.min(healthDelay * 2, HEALTH_CHECK_MAX_MS);
+  healthTimer = startTimer(wait, () => {
+    healthTimer = null;
+    if (session !== null) void track(runHealthCheck(session));
+  });
+}
+
+function stopHealthChecks(): void {
+  cancelTimer(healthTimer);
+  healthTimer = null;
+  healthDelay = HEALTH_CHECK_FIRST_MS;
+}
+
+async function runHealthCheck(live: Session): Promise<void> {
+  const mine = live.epoch;
+  if (isForcedOffline()) return;
+  healthRunning = true;
+  let alive = false;
+  try {
+    const deps = { ...requestDeps(live), timeoutMs: HEALTH_CHECK_TIMEOUT_MS };
+    delete deps.onNoAnswer;
+    const answer = await syncRequest(deps, `${live.getBaseURL()}${HEALTH_CHECK_PATH}`, {
+      method: 'GET',
+    });
+    alive = isSignOfLife(answer.status);
+  } catch {
+    // Still no answer: ask again after the next step of the back-off.
+  } finally {
+    if (session?.epoch === mine) healthRunning = false;
+  }
+  if (current(mine) === null) return;
+  if (alive) recover('answer');
+  else if (down) scheduleHealthCheck();
+}
+
+/**
+ * A sign of life while the status says the backend cannot be reached: an answer from it,
+ * the stream opening, or the browser's network coming back. Ends the push back-off and
+ * pushes at once, sends afresh what the dead link may still hold, reconnects the stream
+ * (unless its opening was the sign) and catches up on what changed meanwhile. What the
+ * status says next is up to that push and pull.
+ */
+function recover(sign: 'answer' | 'stream' | 'network'): void {
+  const live = session;
+  if (live === null || !down || isForcedOffline()) return;
+  down = false;
+  stopHealthChecks();
+  retryDelay = PUSH_RETRY_FIRST_MS;
+  for (const controller of inFlight) controller.abort(new StaleRequest());
+  cancelTimer(pushTimer);
+  pushTimer = null;
+  if (outboxSize() > 0) schedulePush(0);
+  if (sign !== 'stream') live.stream.revive();
+  if (runningPull !== epoch) void pull();
+}
+
+function backendAnswered(): void {
+  recover('answer');
 }
 
 /** One push pass; nothing when the engine is not started or forced offline is on. */
@@ -299,7 +407,7 @@ async function runPush(live: Session): Promise<void> {
     try {
       const answer = await sendBatch(live, batch);
       if (current(mine) === null) return;
-      answered = true;
+      if (isSignOfLife(answer.status)) backendAnswered();
       if (answer.status === 401) {
         publishSyncStatus({ syncing: false, lastError: 'unauthorized' });
         return;
@@ -312,6 +420,12 @@ async function runPush(live: Session): Promise<void> {
       results = parsed;
     } catch (error) {
       if (current(mine) === null) return;
+      if (error instanceof StaleRequest) {
+        // The backend is back: the batch goes out again at once (its ids make a batch
+        // that did arrive harmless).
+        pushAgain = true;
+        return;
+      }
       const text = failureText(error, 'push failed');
       changingOutbox = true;
       const superseded = await releaseSuperseded(batch);
@@ -320,9 +434,10 @@ async function runPush(live: Session): Promise<void> {
         text,
       );
       if (current(mine) === null) return;
-      retryDelay = Math.min(retryDelay * 2, PUSH_RETRY_MAX_MS);
-      publishSyncStatus({ online: false, lastError: text, pending: outboxSize() });
+      publishSyncStatus({ pending: outboxSize() });
+      unreachable(text);
       schedulePush(retryDelay);
+      retryDelay = Math.min(retryDelay * 2, PUSH_RETRY_MAX_MS);
       return;
     }
 
@@ -379,38 +494,15 @@ export async function pushPending(): Promise<void> {
 function startPeriodicPull(): void {
   if (periodicPull !== null) return;
   periodicPull = startInterval(PERIODIC_PULL_MS, () => {
-    void pull();
+    // While the health check asks, a pull would only hold one more connection on the dead
+    // link; the check's answer pulls.
+    if (healthTimer === null && !healthRunning) void pull();
   });
 }
 
 function stopPeriodicPull(): void {
   cancelInterval(periodicPull);
   periodicPull = null;
-}
-
-/**
- * The first pull of a start (or of going back online), during which the status stops
- * claiming to be online once the backend has left it FIRST_ANSWER_WAIT_MS without answer.
- */
-async function firstPull(mine: number): Promise<void> {
-  answered = false;
-  cancelTimer(answerWait);
-  answerWait = startTimer(FIRST_ANSWER_WAIT_MS, () => {
-    answerWait = null;
-    if (current(mine) === null || answered || isForcedOffline()) return;
-    publishSyncStatus({
-      online: false,
-      lastError: `no answer within ${FIRST_ANSWER_WAIT_MS} ms`,
-    });
-  });
-  try {
-    await pull();
-  } finally {
-    if (current(mine) !== null) {
-      cancelTimer(answerWait);
-      answerWait = null;
-    }
-  }
 }
 
 /** After the first pull of a start (or of going back online): push, stream, minute pull. */
@@ -429,11 +521,13 @@ function onForcedOfflineChange(on: boolean, mine: number): void {
     publishSyncStatus({ forcedOffline: true, online: false, lastError: null });
     live.stream.stop();
     stopPeriodicPull();
+    down = false;
+    stopHealthChecks();
     return;
   }
   publishSyncStatus({ forcedOffline: false, online: true, lastError: null });
   live.stream.allow();
-  void firstPull(mine).then(() => {
+  void pull().then(() => {
     goLive(mine);
   });
 }
@@ -457,6 +551,15 @@ async function runStart(live: Session): Promise<void> {
   publishSyncStatus({ lastPulledAt });
 
   publishSyncStatus({ pending: outboxSize() });
+  unsubscribeSignsOfLife = [subscribeBackendAnswers(backendAnswered)];
+  const networkBack = live.networkBack;
+  if (networkBack !== null) {
+    unsubscribeSignsOfLife.push(
+      networkBack(() => {
+        recover('network');
+      }),
+    );
+  }
   unsubscribeOutbox = subscribeOutbox(() => {
     publishSyncStatus({ pending: outboxSize() });
     if (!changingOutbox) schedulePush(0);
@@ -473,7 +576,7 @@ async function runStart(live: Session): Promise<void> {
     publishSyncStatus({ online: false });
     return;
   }
-  await firstPull(mine);
+  await pull();
   goLive(mine);
 }
 
@@ -502,6 +605,9 @@ export function startSync(options: SyncOptions): Promise<void> {
     onConnectedChange: (connected) => {
       if (current(mine) !== null || !connected) publishSyncStatus({ streamConnected: connected });
     },
+    onOpen: () => {
+      if (current(mine) !== null) recover('stream');
+    },
   });
   session = {
     epoch: mine,
@@ -510,6 +616,7 @@ export function startSync(options: SyncOptions): Promise<void> {
     fetch,
     notify: options.notify ?? systemNotify,
     stream,
+    networkBack: options.networkBack === undefined ? nativeNetworkBack() : options.networkBack,
   };
   stream.allow();
   return track(runStart(session));
@@ -536,8 +643,11 @@ export async function stopSync(): Promise<void> {
   unsubscribeForcedOffline = null;
   cancelTimer(pushTimer);
   pushTimer = null;
-  cancelTimer(answerWait);
-  answerWait = null;
+  down = false;
+  stopHealthChecks();
+  healthRunning = false;
+  for (const unsubscribe of unsubscribeSignsOfLife) unsubscribe();
+  unsubscribeSignsOfLife = [];
   publishSyncStatus({ streamConnected: false, syncing: false });
 
   const outcomes = await Promise.allSettled([...tracked]);

@@ -32,6 +32,8 @@ export interface SharedEventStreamOptions {
   canOpen: () => boolean;
   onChange: () => void;
   onConnectedChange: (connected: boolean) => void;
+  /** The backend answered this tab's own stream request. */
+  onOpen?: () => void;
   /** Channels between the tabs; null where the engine has none. */
   openTabChannel: OpenTabChannel | null;
   /** The tabs' locks; null where the engine has none. */
@@ -64,6 +66,8 @@ interface Membership {
   readonly token: string;
   /** Opens the leader's own stream again after a stop; nothing for a follower. */
   reopen(): void;
+  /** Replaces the leader's own connection (see `EventStream.revive`); nothing for a follower. */
+  revive(): void;
   leave(): void;
 }
 
@@ -80,6 +84,7 @@ export function createSharedEventStream(options: SharedEventStreamOptions): Even
       canOpen: options.canOpen,
       onChange: options.onChange,
       onConnectedChange: options.onConnectedChange,
+      onOpen: options.onOpen,
     });
   }
 
@@ -107,6 +112,7 @@ export function createSharedEventStream(options: SharedEventStreamOptions): Even
       onConnectedChange: (connected) => {
         dispatch({ type: 'own-connected', connected });
       },
+      onOpen: options.onOpen,
     });
 
     function apply(effect: LeadershipEffect): void {
@@ -153,6 +159,9 @@ export function createSharedEventStream(options: SharedEventStreamOptions): Even
       token,
       reopen() {
         if (state.role === 'leader') void own.open();
+      },
+      revive() {
+        if (state.role === 'leader') own.revive();
       },
       leave() {
         unwatch?.();
@@ -204,6 +213,10 @@ export function createSharedEventStream(options: SharedEventStreamOptions): Even
       stopped = false;
     },
     open,
+    revive() {
+      if (membership === null) void open();
+      else membership.revive();
+    },
     stop() {
       stopped = true;
       generation += 1;

@@ -27,13 +27,29 @@ export class FakeEventSource implements EventSourceConnection {
   }
 }
 
-/** Opens fake event sources and keeps every one it opened. */
-export function fakeEventSources() {
-  const opened: FakeEventSource[] = [];
+/** An EventSource stand-in that, like the browser's, tells when the backend answered. */
+export class OpeningFakeEventSource extends FakeEventSource {
+  onopen: ((event: Event) => void) | null = null;
+
+  open(): void {
+    this.onopen?.(new Event('open'));
+  }
+}
+
+/**
+ * Opens fake event sources and keeps every one it opened; with `tellsOpen`, sources that
+ * report their opening (and are given up when they do not).
+ */
+export function fakeEventSources<Source extends FakeEventSource = FakeEventSource>(
+  options: { tellsOpen?: boolean } = {},
+) {
+  const opened: Source[] = [];
   return {
     opened,
     open: (url: string) => {
-      const source = new FakeEventSource(url);
+      const source = (
+        options.tellsOpen === true ? new OpeningFakeEventSource(url) : new FakeEventSource(url)
+      ) as Source;
       opened.push(source);
       return source;
     },
