@@ -86,14 +86,20 @@ describe('a till sale after it is paid', () => {
     const picker = page().getByRole('dialog', { name: 'Customer' });
     await picker.getByLabel('Search customers').fill(name);
     await picker.getByRole('list', { name: 'Customers' }).getByText(name).click();
-    await picker.getByText(`On this sale: ${name}`).waitFor();
-    await page().keyboard.press('Escape');
+    // Choosing closes the picker; the cart then names the customer.
     await picker.waitFor({ state: 'detached' });
+    await page().locator('.pos-cart__customer-pick').filter({ hasText: name }).waitFor();
   };
 
   /** One of the product in the cart, optionally to a customer. */
   const ringUp = async (customerName) => {
     await page().getByRole('list', { name: 'Products' }).waitFor();
+    // The cart is kept on the device: a test starts from an empty one whatever came before.
+    if ((await cartLines().count()) > 0) {
+      await page().evaluate(() => localStorage.removeItem('pos.open_cart'));
+      await page().reload();
+      await page().getByRole('list', { name: 'Products' }).getByRole('listitem').first().waitFor();
+    }
     await scanBurst(page(), product.barcode);
     await until('the scanned line', async () => (await cartLines().count()) === 1);
     if (customerName !== undefined) await chooseCustomer(customerName);
