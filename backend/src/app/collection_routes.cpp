@@ -118,12 +118,7 @@ void registerCollectionRoutes(Api& api, Services& services) {
        "discounts",
        {"status", "type"}},
       // A gift card's code is spendable money: read by who may sell with it.
-      {"/gift-cards",
-       "gift_cards",
-       orders,
-       orders,
-       {"code", "recipient_email"},
-       "gift_cards"},
+      {"/gift-cards", "gift_cards", orders, orders, {"code", "recipient_email"}, "gift_cards"},
       {"/menus", "menus", Access::signedIn(), settings, {"title", "handle"}, "menus"},
       {"/pages", "pages", Access::signedIn(), settings, {"title", "handle"}, "pages"},
       {"/sellers/me/themes", "themes", Access::signedIn(), settings, {"name"}, "themes"},

@@ -188,40 +188,41 @@ void registerSupplierLinkRoutes(Api& api, Services& services) {
            });
 
   // Orders other stores on this server sent to the caller as their supplier.
-  api.get("/purchase-orders/incoming", Access::needs("manage_inventory"), [&services](RequestContext& context) {
-    const Paging paging = pagingFrom(context, 50);
-    return Answer(services.db.read([&](Session& session) {
-      auto statement = session.prepare(
-          "SELECT sender_seller_id, po_id FROM po_deliveries WHERE recipient_seller_id = ? "
-          "ORDER BY delivered_at DESC");
-      statement.bind(1, context.sellerId());
-      std::vector<std::pair<std::string, std::string>> deliveries;
-      while (statement.step()) {
-        deliveries.emplace_back(statement.text(0), statement.text(1));
-      }
-      Json orders = Json::array();
-      for (const auto& [sender, id] : deliveries) {
-        auto order = services.documents.find(session, sender, kPurchaseOrders, id);
-        if (!order) {
-          continue;
-        }
-        Json view = supplierView(*order);
-        const StoreContact buyer = storeContact(services, session, sender);
-        view["buyer_name"] = buyer.name;
-        view["buyer_email"] = buyer.email;
-        view["buyer_phone"] = buyer.phone;
-        view["share_token"] = textOf(*order, "share_token");
-        orders.push_back(std::move(view));
-      }
-      const auto total = static_cast<std::int64_t>(orders.size());
-      Json page = Json::array();
-      for (std::size_t i = static_cast<std::size_t>(paging.offset());
-           i < orders.size() && page.size() < static_cast<std::size_t>(paging.limit); ++i) {
-        page.push_back(orders[i]);
-      }
-      return pageAnswer(page, total, paging, "purchase_orders");
-    }));
-  });
+  api.get("/purchase-orders/incoming", Access::needs("manage_inventory"),
+          [&services](RequestContext& context) {
+            const Paging paging = pagingFrom(context, 50);
+            return Answer(services.db.read([&](Session& session) {
+              auto statement = session.prepare(
+                  "SELECT sender_seller_id, po_id FROM po_deliveries WHERE recipient_seller_id = ? "
+                  "ORDER BY delivered_at DESC");
+              statement.bind(1, context.sellerId());
+              std::vector<std::pair<std::string, std::string>> deliveries;
+              while (statement.step()) {
+                deliveries.emplace_back(statement.text(0), statement.text(1));
+              }
+              Json orders = Json::array();
+              for (const auto& [sender, id] : deliveries) {
+                auto order = services.documents.find(session, sender, kPurchaseOrders, id);
+                if (!order) {
+                  continue;
+                }
+                Json view = supplierView(*order);
+                const StoreContact buyer = storeContact(services, session, sender);
+                view["buyer_name"] = buyer.name;
+                view["buyer_email"] = buyer.email;
+                view["buyer_phone"] = buyer.phone;
+                view["share_token"] = textOf(*order, "share_token");
+                orders.push_back(std::move(view));
+              }
+              const auto total = static_cast<std::int64_t>(orders.size());
+              Json page = Json::array();
+              for (std::size_t i = static_cast<std::size_t>(paging.offset());
+                   i < orders.size() && page.size() < static_cast<std::size_t>(paging.limit); ++i) {
+                page.push_back(orders[i]);
+              }
+              return pageAnswer(page, total, paging, "purchase_orders");
+            }));
+          });
 }
 
 }  // namespace kovrin::backend::catalogue

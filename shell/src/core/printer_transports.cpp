@@ -35,8 +35,8 @@ Status printRawTcp(const std::string& host, std::uint16_t port, std::span<const 
         fillMessage("printer not responding at {}:{} - {}", host, port, confirmed.error()));
   }
   if (!confirmed.value()) {
-    return failure(fillMessage("printer not responding at {}:{} - job not taken within {} ms",
-                               host, port, timeouts.confirm.count()));
+    return failure(fillMessage("printer not responding at {}:{} - job not taken within {} ms", host,
+                               port, timeouts.confirm.count()));
   }
   return success();
 }
