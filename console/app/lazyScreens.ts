@@ -9,6 +9,13 @@ export const HomeDashboard = lazyScreen(dashboard, (area) => area.HomeDashboard)
 const orders = () => import('./areas/orders');
 export const OrderListScreen = lazyScreen(orders, (area) => area.OrderListScreen);
 export const ArchivedOrdersScreen = lazyScreen(orders, (area) => area.ArchivedOrdersScreen);
+export const OrderDetailScreen = lazyScreen(orders, (area) => area.OrderDetailScreen);
+export const CreateOrderScreen = lazyScreen(orders, (area) => area.CreateOrderScreen);
+export const DraftsScreen = lazyScreen(orders, (area) => area.DraftsScreen);
+export const AbandonedCheckoutsScreen = lazyScreen(orders, (area) => area.AbandonedCheckoutsScreen);
+export const InvoiceListScreen = lazyScreen(orders, (area) => area.InvoiceListScreen);
+export const InvoiceEditorScreen = lazyScreen(orders, (area) => area.InvoiceEditorScreen);
+export const InvoiceScreen = lazyScreen(orders, (area) => area.InvoiceScreen);
 
 const catalogue = () => import('./areas/catalogue');
 export const ProductListScreen = lazyScreen(catalogue, (area) => area.ProductListScreen);

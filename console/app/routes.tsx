@@ -14,15 +14,22 @@ import { PosScreen } from '../orders/pos/PosScreen';
 import { RequireTill } from '../orders/pos/RequireTill';
 import { AuthFrame, AuthGroup } from './AuthFrame';
 import {
+  AbandonedCheckoutsScreen,
   AccountScreen,
   ArchivedOrdersScreen,
+  CreateOrderScreen,
   CustomerDetailScreen,
   CustomerListScreen,
+  DraftsScreen,
   HomeDashboard,
   InboxScreen,
+  InvoiceEditorScreen,
+  InvoiceListScreen,
+  InvoiceScreen,
   NewCustomerScreen,
   NewTemplateScreen,
   NotificationPreferencesScreen,
+  OrderDetailScreen,
   OrderListScreen,
   OrderPrinterScreen,
   PrinterSettingsScreen,
@@ -104,10 +111,38 @@ const framedRoutes: RouteObject[] = [
 
   // Orders and selling.
   { path: 'archived-orders', element: <ArchivedOrdersScreen /> },
-  later('order/:id', 'Order'),
-  later('create-order', 'Create order'),
-  later('drafts', 'Draft orders'),
-  later('abandoned-checkouts', 'Abandoned checkouts'),
+  {
+    path: 'order/:id',
+    element: (
+      <RequireScreen title="Order">
+        <OrderDetailScreen />
+      </RequireScreen>
+    ),
+  },
+  {
+    path: 'create-order',
+    element: (
+      <RequireScreen title="Create order">
+        <CreateOrderScreen />
+      </RequireScreen>
+    ),
+  },
+  {
+    path: 'drafts',
+    element: (
+      <RequireScreen title="Drafts">
+        <DraftsScreen />
+      </RequireScreen>
+    ),
+  },
+  {
+    path: 'abandoned-checkouts',
+    element: (
+      <RequireScreen title="Abandoned checkouts">
+        <AbandonedCheckoutsScreen />
+      </RequireScreen>
+    ),
+  },
 
   // Catalogue and stock.
   later('product/add', 'Add product'),
@@ -201,9 +236,30 @@ const framedRoutes: RouteObject[] = [
   { path: 'tools/order-printer/templates', element: <TemplateListScreen /> },
   { path: 'tools/order-printer/templates/new', element: <NewTemplateScreen /> },
   { path: 'tools/order-printer/templates/:id', element: <TemplateEditorScreen /> },
-  later('tools/invoices', 'Invoices'),
-  later('tools/invoices/new', 'New invoice'),
-  later('tools/invoices/:id', 'Invoice'),
+  {
+    path: 'tools/invoices',
+    element: (
+      <RequireScreen title="Invoices">
+        <InvoiceListScreen />
+      </RequireScreen>
+    ),
+  },
+  {
+    path: 'tools/invoices/new',
+    element: (
+      <RequireScreen title="New invoice">
+        <InvoiceEditorScreen />
+      </RequireScreen>
+    ),
+  },
+  {
+    path: 'tools/invoices/:id',
+    element: (
+      <RequireScreen title="Invoice">
+        <InvoiceScreen />
+      </RequireScreen>
+    ),
+  },
   { path: 'tools/:slug', element: <ToolPlaceholder /> },
 
   // Notifications.

@@ -1,0 +1,6 @@
+import { PlaceholderScreen } from '../../core/frame/PlaceholderScreen';
+
+/** Stands in until the screen is built. */
+export function InvoiceEditorScreen() {
+  return <PlaceholderScreen name="New invoice" />;
+}
