@@ -65,7 +65,7 @@ import {
   type ProductSort,
 } from './productListView';
 import { statusLabel, type Product } from './productRecord';
-import { saveFile } from './saveFile';
+import { saveFile } from '../core/platform/saveFile';
 import './ProductListScreen.css';
 
 const STATUS_TONES: Readonly<Record<string, Tone>> = {

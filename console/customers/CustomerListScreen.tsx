@@ -24,7 +24,7 @@ import { customerAPI } from '../core/api';
 import { usesWideFrame } from '../core/frame/layoutClass';
 import { useLayoutClass } from '../core/frame/useLayoutClass';
 import { datedCsvName } from '../catalogue/productCsv';
-import { saveFile } from '../catalogue/saveFile';
+import { saveFile } from '../core/platform/saveFile';
 import {
   chooseSegment,
   loadCustomers,

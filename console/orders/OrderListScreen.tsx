@@ -33,7 +33,7 @@ import { OfflineSalesBanner } from './OfflineSalesBanner';
 import { OrderCards } from './OrderCards';
 import { OrderMetricsStrip } from './OrderMetricsStrip';
 import { OrderTable } from './OrderTable';
-import { downloadText } from './downloadText';
+import { saveFile } from '../core/platform/saveFile';
 import { CSV_MEDIA_TYPE, exportFileName, ordersCsv } from './orderExport';
 import {
   DATE_RANGES,
@@ -186,7 +186,7 @@ export function OrderListScreen() {
       setNotice({ title: 'No orders', message: 'There are no orders to export.' });
       return;
     }
-    downloadText(ordersCsv(chosen), exportFileName(now()), CSV_MEDIA_TYPE);
+    saveFile(ordersCsv(chosen), exportFileName(now()), CSV_MEDIA_TYPE);
   };
 
   const onScroll = (event: UIEvent<HTMLElement>) => {

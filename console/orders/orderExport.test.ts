@@ -44,6 +44,25 @@ describe('ordersCsv', () => {
     );
   });
 
+  it.each([
+    ['=HYPERLINK("http://x","Pay")', `"'=HYPERLINK(""http://x"",""Pay"")"`],
+    ['@SUM(1+1)', `"'@SUM(1+1)"`],
+    ['-1+1', `"'-1+1"`],
+  ])('keeps a customer named %s as text, not a formula', (name, cell) => {
+    const csv = ordersCsv([
+      {
+        _id: 'd'.repeat(24),
+        order_number: '#8',
+        customer: { first_name: name },
+        total: 10,
+        items: [],
+      },
+    ]);
+    expect(csv.slice(HEADER.length + 1)).toBe(
+      `"#8","",${cell},"10.00","pending","unfulfilled","0",""`,
+    );
+  });
+
   it('writes only the headings for no orders', () => {
     expect(ordersCsv([])).toBe(HEADER);
   });
