@@ -180,5 +180,93 @@ TEST_F(CommerceInvoices, VoidFreesTheOrdersAndDraftsCanBeDeleted) {
       << "only drafts can be deleted";
 }
 
+TEST_F(CommerceInvoices, ABuyerTypedInJoinsTheCustomersOnceAndAKnownOneIsLinked) {
+  auto invoiceFor = [&](const Json& customer) {
+    JsonAnswer created = request(
+        client_, "POST", "/invoices",
+        {{"customer", customer},
+         {"items", {{{"description", "Tent hire"}, {"quantity", 1}, {"unit_price", 2500}}}}},
+        shop_.token);
+    EXPECT_EQ(created.status, 201) << created.raw;
+    return created.body;
+  };
+  auto customerCount = [&] { return getJson(client_, shop_, "/buyers")["total"].get<int>(); };
+  const int before = customerCount();
+
+  const Json first = invoiceFor({{"name", "Baraka Mbugua Otieno"},
+                                 {"email", "Baraka@Example.test"},
+                                 {"phone", "0722 111 333"},
+                                 {"kra_pin", "P051234567X"},
+                                 {"address", "Riruta, Naivasha Road"}});
+  const std::string added = first.value("buyer_id", "");
+  ASSERT_FALSE(added.empty()) << first.dump();
+  EXPECT_EQ(customerCount(), before + 1);
+  const Json baraka = getJson(client_, shop_, "/buyers/" + added);
+  EXPECT_EQ(baraka["first_name"], "Baraka");
+  EXPECT_EQ(baraka["last_name"], "Mbugua Otieno");
+  EXPECT_EQ(baraka["email"], "baraka@example.test");
+  EXPECT_EQ(baraka["phone"], "0722 111 333");
+  EXPECT_EQ(baraka["kra_pin"], "P051234567X");
+  EXPECT_EQ(baraka["addresses"][0]["address_line_1"], "Riruta, Naivasha Road") << baraka.dump();
+
+  struct Case {
+    const char* name;
+    Json customer;
+    std::string buyer;  // the customer the invoice is linked to; empty: none
+  };
+  const std::vector<Case> cases = {
+      {"e-mail in another case", {{"name", "B. Mbugua"}, {"email", "BARAKA@example.TEST"}}, added},
+      {"the same phone written internationally",
+       {{"name", "Baraka"}, {"email", "office@riruta.test"}, {"phone", "+254 722 111 333"}},
+       added},
+      {"an e-mail of an existing customer",
+       {{"name", "Amina"}, {"email", "amina@example.com"}},
+       customerId_},
+      // The customer list needs an e-mail; this buyer is billed, not added.
+      {"a new buyer with a phone only", {{"name", "Juma Bakari"}, {"phone", "0700 000 001"}}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Json invoice = invoiceFor(c.customer);
+    EXPECT_EQ(invoice["buyer_id"].is_string() ? invoice["buyer_id"].get<std::string>() : "",
+              c.buyer)
+        << invoice.dump();
+  }
+  EXPECT_EQ(customerCount(), before + 1) << "nobody was added twice";
+}
+
+TEST_F(CommerceInvoices, AReminderMailsTheCustomerAndOnlyAnOpenInvoiceGetsOne) {
+  const Json invoice = createInvoice();
+  JsonAnswer early = action(invoice, "remind");
+  EXPECT_EQ(early.status, 409) << "a draft was never sent";
+  EXPECT_NE(early.body.value("error", "").find("draft"), std::string::npos) << early.raw;
+
+  const Json sent = action(invoice, "send").body;
+  JsonAnswer reminded = action(invoice, "remind");
+  ASSERT_EQ(reminded.status, 200) << reminded.raw;
+  const Json mail =
+      request(client_, "GET", "/dev/mailbox?to=amina@example.com").body["messages"][0];
+  EXPECT_NE(mail.value("subject", "").find("Reminder: invoice INV-0001"), std::string::npos)
+      << mail.dump();
+  EXPECT_NE(mail.value("body", "").find(sent.value("pay_url", "?")), std::string::npos)
+      << mail.dump();
+  const Json last = reminded.body["events"].back();
+  EXPECT_EQ(last["action"], "reminder_sent");
+  EXPECT_EQ(last["note"], "amina@example.com");
+  EXPECT_FALSE(last.value("timestamp", "").empty());
+  EXPECT_EQ(reminded.body.value("reminders_sent", 0), 1);
+
+  // Paid and void invoices are closed.
+  ASSERT_EQ(action(invoice, "mark-paid").status, 200);
+  const Json other = createInvoice({{"linked_order_ids", Json::array()}});
+  ASSERT_EQ(action(other, "send").status, 200);
+  ASSERT_EQ(action(other, "void").status, 200);
+  for (const auto& [closed, state] : {std::pair{invoice, "paid"}, std::pair{other, "void"}}) {
+    JsonAnswer refused = action(closed, "remind");
+    EXPECT_EQ(refused.status, 409) << state;
+    EXPECT_NE(refused.body.value("error", "").find(state), std::string::npos) << refused.raw;
+  }
+}
+
 }  // namespace
 }  // namespace kovrin::backend::testing_support

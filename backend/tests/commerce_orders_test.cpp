@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "store/clock.h"
 #include "support/commerce_shop.h"
 
 namespace kovrin::backend::testing_support {
@@ -257,6 +258,245 @@ TEST_F(CommerceOrders, ManualOrderTotalsItsLinesAndDraftsKeepTheirStock) {
   JsonAnswer refused = request(client_, "POST", "/orders/seller", wrongPin, shop.token);
   EXPECT_EQ(refused.status, 400);
   EXPECT_NE(refused.body.value("error", "").find("tax_id"), std::string::npos) << refused.raw;
+}
+
+// The create-order screen's body for one line of `productId`.
+Json createBody(const std::string& productId, Json extra = Json::object()) {
+  Json body = {{"items", {{{"product_id", productId}, {"price", 95}, {"quantity", 1}}}},
+               {"customer", {{"name", "Achieng Otieno"}, {"email", "achieng@example.com"}}}};
+  body.update(extra);
+  return body;
+}
+
+Json ordersWithClientId(httplib::Client& client, const Shop& shop, const std::string& uuid) {
+  Json found = Json::array();
+  const Json page = getJson(client, shop, "/orders?search=" + uuid);
+  for (const auto& order : page["orders"]) {
+    if (order.value("client_uuid", "") == uuid) {
+      found.push_back(order);
+    }
+  }
+  return found;
+}
+
+TEST_F(CommerceOrders, ACreateSentAgainUnderItsClientIdIsOneOrderWhicheverPathCameFirst) {
+  const Shop shop = openShop(client_, uniqueEmail("client-id"));
+  const std::string tea =
+      addProduct(client_, shop, {{"title", "Tea leaves"}, {"price", 95}, {"stock", 20}});
+
+  // Sent twice online (the first answer was lost), then saved offline and pushed.
+  JsonAnswer first = request(client_, "POST", "/orders/seller",
+                             createBody(tea, {{"client_uuid", "mkq-a1"}}), shop.token);
+  ASSERT_EQ(first.status, 201) << first.raw;
+  JsonAnswer again = request(client_, "POST", "/orders/seller",
+                             createBody(tea, {{"client_uuid", "mkq-a1"}}), shop.token);
+  EXPECT_EQ(again.status, 200) << again.raw;
+  EXPECT_EQ(again.body["_id"], first.body["_id"]);
+  EXPECT_EQ(again.body["order_number"], first.body["order_number"]);
+  JsonAnswer pushed = push(client_, shop.token,
+                           {upsertOf("mut-a1", "orders", offlineSale("mkq-a1", shop.sellerId))});
+  ASSERT_EQ(pushed.status, 200) << pushed.raw;
+  EXPECT_EQ(pushed.body["results"][0]["server_row"].value("_id", ""), first.body["_id"])
+      << pushed.raw;
+  EXPECT_EQ(ordersWithClientId(client_, shop, "mkq-a1").size(), 1u);
+  EXPECT_EQ(getJson(client_, shop, "/products/" + tea)["stock"], 19) << "stock taken once";
+
+  // Pushed from the offline queue first, then the online create's retry arrives.
+  JsonAnswer offline = push(client_, shop.token,
+                            {upsertOf("mut-b2", "orders", offlineSale("mkq-b2", shop.sellerId))});
+  ASSERT_EQ(offline.status, 200) << offline.raw;
+  const Json pushedOrder = ordersWithClientId(client_, shop, "mkq-b2").at(0);
+  JsonAnswer late = request(client_, "POST", "/orders/seller",
+                            createBody(tea, {{"client_uuid", "mkq-b2"}}), shop.token);
+  EXPECT_EQ(late.status, 200) << late.raw;
+  EXPECT_EQ(late.body["_id"], pushedOrder["_id"]);
+  EXPECT_EQ(ordersWithClientId(client_, shop, "mkq-b2").size(), 1u);
+  EXPECT_EQ(getJson(client_, shop, "/orders")["total"], 2);
+}
+
+TEST_F(CommerceOrders, CompletingADraftRemovesItSoItCannotBeCompletedTwice) {
+  const Shop shop = openShop(client_, uniqueEmail("complete-draft"));
+  const std::string tea = addProduct(client_, shop, {{"title", "Tea leaves"}, {"price", 95}});
+  JsonAnswer draft = request(client_, "POST", "/orders/seller",
+                             createBody(tea, {{"status", "draft"}}), shop.token);
+  ASSERT_EQ(draft.status, 201) << draft.raw;
+  const std::string draftId = draft.body["_id"];
+
+  // A completion refused for its body leaves the draft where it was.
+  JsonAnswer refused =
+      request(client_, "POST", "/orders/seller",
+              createBody(tea, {{"draft_id", draftId}, {"tax_id", "P05"}}), shop.token);
+  EXPECT_EQ(refused.status, 400) << refused.raw;
+  EXPECT_EQ(getJson(client_, shop, "/orders?status=draft")["total"], 1);
+
+  JsonAnswer completed =
+      request(client_, "POST", "/orders/seller",
+              createBody(tea, {{"draft_id", draftId}, {"client_uuid", "c-1"}}), shop.token);
+  ASSERT_EQ(completed.status, 201) << completed.raw;
+  EXPECT_EQ(getJson(client_, shop, "/orders?status=draft")["total"], 0);
+  EXPECT_EQ(request(client_, "GET", "/orders/" + draftId, nullptr, shop.token).status, 404);
+
+  JsonAnswer twice =
+      request(client_, "POST", "/orders/seller",
+              createBody(tea, {{"draft_id", draftId}, {"client_uuid", "c-2"}}), shop.token);
+  EXPECT_EQ(twice.status, 409) << twice.raw;
+  EXPECT_NE(twice.body.value("error", "").find(draftId), std::string::npos) << twice.raw;
+  // The first completion sent again answers its order, not a conflict.
+  JsonAnswer retried =
+      request(client_, "POST", "/orders/seller",
+              createBody(tea, {{"draft_id", draftId}, {"client_uuid", "c-1"}}), shop.token);
+  EXPECT_EQ(retried.status, 200) << retried.raw;
+  EXPECT_EQ(retried.body["_id"], completed.body["_id"]);
+
+  const std::string orderId = completed.body["_id"];
+  JsonAnswer notDraft = request(client_, "POST", "/orders/seller",
+                                createBody(tea, {{"draft_id", orderId}}), shop.token);
+  EXPECT_EQ(notDraft.status, 409) << notDraft.raw;
+  EXPECT_NE(
+      notDraft.body.value("error", "").find(completed.body["order_number"].get<std::string>()),
+      std::string::npos)
+      << notDraft.raw;
+  EXPECT_EQ(getJson(client_, shop, "/orders")["total"], 1);
+}
+
+TEST_F(CommerceOrders, TheCreateBodyNamesUnknownFieldsAndDiscountsOutOfRange) {
+  const Shop shop = openShop(client_, uniqueEmail("create-body"));
+  const std::string tea = addProduct(client_, shop, {{"title", "Tea leaves"}, {"price", 95}});
+  auto withLine = [&](Json line) {
+    Json item = {{"product_id", tea}, {"price", 95}, {"quantity", 4}};
+    item.update(line);
+    return Json{{"items", {item}}};
+  };
+  struct Case {
+    Json body;
+    const char* field;  // nullptr: accepted
+  };
+  const std::vector<Case> cases = {
+      {{{"coupon", "FREE"}}, "coupon"},
+      {withLine({{"colour", "red"}}), "items[0].colour"},
+      {withLine({{"discount", 381}}), "items[0].discount"},
+      {withLine({{"discount", -1}}), "items[0].discount"},
+      {{{"discount", {{"type", "percent"}, {"value", 150}, {"amount", 0}}}}, "discount.value"},
+      {{{"discount", {{"type", "amount"}, {"value", 10}, {"amount", -5}}}}, "discount.amount"},
+      {{{"discount", {{"type", "bogus"}, {"value", 1}, {"amount", 1}}}}, "discount.type"},
+      {{{"shipping", {{"amount", -1}}}}, "shipping.amount"},
+      {{{"client_uuid", 42}}, "client_uuid"},
+      {{{"draft_id", true}}, "draft_id"},
+      // Edges that hold: the whole line off, all of it a percentage.
+      {withLine({{"discount", 380}, {"sku", "TEA-1"}}), nullptr},
+      {{{"discount", {{"type", "percent"}, {"value", 100}, {"amount", 95}}}}, nullptr},
+  };
+  for (const auto& c : cases) {
+    Json body = createBody(tea, c.body);
+    SCOPED_TRACE(body.dump());
+    JsonAnswer answer = request(client_, "POST", "/orders/seller", body, shop.token);
+    if (c.field == nullptr) {
+      EXPECT_EQ(answer.status, 201) << answer.raw;
+      continue;
+    }
+    EXPECT_EQ(answer.status, 400) << answer.raw;
+    EXPECT_NE(answer.body.value("error", "").find(c.field), std::string::npos) << answer.raw;
+  }
+
+  // Editing a draft shares the body and its checks.
+  JsonAnswer draft = request(client_, "POST", "/orders/seller",
+                             createBody(tea, {{"status", "draft"}}), shop.token);
+  ASSERT_EQ(draft.status, 201) << draft.raw;
+  const std::string path = "/orders/" + draft.body["_id"].get<std::string>() + "/draft";
+  for (const auto& [extra, field] :
+       std::vector<std::pair<Json, std::string>>{{{{"coupon", "FREE"}}, "coupon"},
+                                                 {withLine({{"colour", "red"}}), "items[0].colour"},
+                                                 {{{"draft_id", "x"}}, "draft_id"}}) {
+    JsonAnswer answer = request(client_, "PUT", path, createBody(tea, extra), shop.token);
+    EXPECT_EQ(answer.status, 400) << answer.raw;
+    EXPECT_NE(answer.body.value("error", "").find(field), std::string::npos) << answer.raw;
+  }
+}
+
+TEST_F(CommerceOrders, TagsAreCleanedAndOnlyTagsAndTheFlagChangeByPatch) {
+  const Shop shop = openShop(client_, uniqueEmail("tags"));
+  const std::string tea = addProduct(client_, shop, {{"title", "Tea leaves"}, {"price", 95}});
+  JsonAnswer created = request(client_, "POST", "/orders/seller", createBody(tea), shop.token);
+  ASSERT_EQ(created.status, 201) << created.raw;
+  const std::string path = "/orders/" + created.body["_id"].get<std::string>();
+
+  JsonAnswer tagged =
+      request(client_, "PATCH", path,
+              {{"tags", {" vip ", "", "   ", "vip", "wholesale", "Wholesale"}}}, shop.token);
+  ASSERT_EQ(tagged.status, 200) << tagged.raw;
+  EXPECT_EQ(tagged.body["tags"], Json({"vip", "wholesale", "Wholesale"}));
+  EXPECT_EQ(getJson(client_, shop, path)["tags"], tagged.body["tags"]);
+
+  for (const auto& [body, field] : std::vector<std::pair<Json, std::string>>{
+           {{{"tags", {"vip", 7}}}, "tags"},
+           {{{"tags", "vip"}}, "tags"},
+           {{{"tags", {"vip"}}, {"status", "delivered"}}, "status"},
+           {{{"total", 1}}, "total"},
+           {{{"flagged", "yes"}}, "flagged"}}) {
+    JsonAnswer refused = request(client_, "PATCH", path, body, shop.token);
+    EXPECT_EQ(refused.status, 400) << body.dump();
+    EXPECT_NE(refused.body.value("error", "").find(field), std::string::npos) << refused.raw;
+  }
+  const Json after = getJson(client_, shop, path);
+  EXPECT_EQ(after["tags"], tagged.body["tags"]) << "a refused change changes nothing";
+  EXPECT_EQ(after["status"], "pending");
+}
+
+TEST_F(CommerceOrders, ANoteKeepsItsTextAuthorAndTime) {
+  const Shop shop = openShop(client_, uniqueEmail("notes"));
+  const std::string tea = addProduct(client_, shop, {{"title", "Tea leaves"}, {"price", 95}});
+  JsonAnswer created = request(client_, "POST", "/orders/seller", createBody(tea), shop.token);
+  ASSERT_EQ(created.status, 201) << created.raw;
+  const std::string path = "/orders/" + created.body["_id"].get<std::string>() + "/notes";
+  const SignedIn cashier =
+      addStaff(client_, shop.token, uniqueEmail("notes-staff"), {"manage_orders"});
+
+  ASSERT_EQ(
+      request(client_, "POST", path, {{"note", "  Call before delivery  "}}, shop.token).status,
+      200);
+  JsonAnswer second =
+      request(client_, "POST", path, {{"note", "Paid half in cash"}}, cashier.token);
+  ASSERT_EQ(second.status, 200) << second.raw;
+  const Json notes =
+      getJson(client_, shop, "/orders/" + created.body["_id"].get<std::string>())["internal_notes"];
+  ASSERT_EQ(notes.size(), 2u) << notes.dump();
+  const std::pair<const char*, const char*> expected[] = {{"Call before delivery", "Store owner"},
+                                                          {"Paid half in cash", "Staff member"}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(notes[i]["message"], expected[i].first);
+    EXPECT_EQ(notes[i]["author"], expected[i].second);
+    EXPECT_EQ(notes[i]["type"], "note");
+    EXPECT_TRUE(parseIsoTime(notes[i].value("created_at", ""))) << notes[i].dump();
+  }
+  EXPECT_LE(notes[0]["created_at"].get<std::string>(), notes[1]["created_at"].get<std::string>());
+
+  for (const Json& body :
+       {Json{{"note", ""}}, Json{{"note", "  \n "}}, Json::object(), Json{{"note", 5}}}) {
+    JsonAnswer refused = request(client_, "POST", path, body, shop.token);
+    EXPECT_EQ(refused.status, 400) << body.dump();
+    EXPECT_NE(refused.body.value("error", "").find("note"), std::string::npos) << refused.raw;
+  }
+  EXPECT_EQ(
+      getJson(client_, shop, "/orders/" + created.body["_id"].get<std::string>())["internal_notes"]
+          .size(),
+      2u);
+}
+
+TEST_F(CommerceOrders, ACancelledOrderCannotBeMarkedPaid) {
+  const Shop shop = openShop(client_, uniqueEmail("cancelled-paid"));
+  const std::string tea = addProduct(client_, shop, {{"title", "Tea leaves"}, {"price", 95}});
+  JsonAnswer created = request(client_, "POST", "/orders/seller",
+                               createBody(tea, {{"payment_due_later", true}}), shop.token);
+  ASSERT_EQ(created.status, 201) << created.raw;
+  const std::string path = "/orders/" + created.body["_id"].get<std::string>();
+  ASSERT_EQ(request(client_, "POST", path + "/cancel", nullptr, shop.token).status, 200);
+
+  JsonAnswer refused = request(client_, "POST", path + "/mark-paid", nullptr, shop.token);
+  EXPECT_EQ(refused.status, 409) << refused.raw;
+  EXPECT_NE(refused.body.value("error", "").find("cancelled"), std::string::npos) << refused.raw;
+  const Json order = getJson(client_, shop, path);
+  EXPECT_EQ(order["payment"]["status"], "pending");
+  EXPECT_FALSE(order.contains("etims_sync_status")) << "nothing was fiscalised";
 }
 
 TEST_F(CommerceOrders, ListFiltersSearchAndArchive) {

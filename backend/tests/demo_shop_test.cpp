@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <regex>
 #include <set>
 
+#include "store/clock.h"
 #include "support/backend_process.h"
 
 namespace kovrin::backend::testing_support {
@@ -168,6 +170,118 @@ TEST_F(DemoShopTest, SeedsOnceAndTheOwnerSeesAValidCatalogue) {
   EXPECT_EQ(allProducts(again, second).size(), products.size());
   EXPECT_EQ(request(again, "GET", "/orders?limit=1", nullptr, second).body.value("total", 0),
             orders.body.value("total", 0));
+}
+
+std::chrono::system_clock::time_point timeOf(const Json& text) {
+  auto parsed = parseIsoTime(text.is_string() ? text.get<std::string>() : std::string());
+  if (!parsed) {
+    throw std::runtime_error("not a time: " + text.dump());
+  }
+  return *parsed;
+}
+
+TEST_F(DemoShopTest, TheBackOfficeShowsEveryOrderAndInvoiceStateOnce) {
+  using std::chrono::hours;
+  BackendProcess server(demoArguments());
+  auto client = server.client();
+  const std::string token = signIn(client, "demo.owner@kovrin.test", "Nairobi-Demo-42!").token;
+  const auto now = timeOf(request(client, "GET", "/dev/clock").body["now"]);
+
+  // Abandoned checkouts: between two hours and five days old, newest first, each with a
+  // name and its own e-mail; one already chased, phones local, international and none.
+  JsonAnswer abandoned = request(client, "GET", "/orders/abandoned?limit=50", nullptr, token);
+  ASSERT_EQ(abandoned.status, 200) << abandoned.raw;
+  const Json checkouts = abandoned.body["checkouts"];
+  ASSERT_GE(checkouts.size(), 4u) << abandoned.raw.substr(0, 400);
+  ASSERT_LE(checkouts.size(), 5u);
+  std::set<std::string> emails;
+  std::set<std::string> phones;
+  std::set<std::string> ids;
+  int recovered = 0;
+  for (std::size_t i = 0; i < checkouts.size(); ++i) {
+    const Json& order = checkouts[i];
+    const Json& address = order["shipping_address"];
+    ids.insert(order["_id"]);
+    EXPECT_FALSE(address.value("full_name", "").empty()) << order.dump();
+    const std::string email = address.value("email", "");
+    EXPECT_NE(email.find("@example.test"), std::string::npos) << email;
+    EXPECT_TRUE(emails.insert(email).second) << email << " is used twice";
+    phones.insert(address.value("phone", ""));
+    EXPECT_NE(order["payment"]["status"], "paid");
+    const auto made = timeOf(order["created_at"]);
+    EXPECT_LT(made, now - hours(2)) << order["created_at"];
+    EXPECT_GT(made, now - hours(5 * 24)) << order["created_at"];
+    if (i > 0) {
+      EXPECT_GE(checkouts[i - 1]["created_at"].get<std::string>(),
+                order["created_at"].get<std::string>())
+          << "newest first";
+    }
+    if (order.value("recovery_email_sent", false)) {
+      ++recovered;
+      EXPECT_FALSE(order.value("recovery_email_sent_at", "").empty()) << order.dump();
+    }
+  }
+  EXPECT_EQ(recovered, 1);
+  for (const char* phone : {"0712 345 678", "+254 733 000 111", ""}) {
+    EXPECT_EQ(phones.count(phone), 1u) << "a checkout with phone \"" << phone << "\"";
+  }
+
+  // An online order waiting for its shipping quote, with where to deliver; it is the
+  // seller's turn, so it is no abandoned checkout.
+  JsonAnswer quote =
+      request(client, "GET", "/orders?status=awaiting_shipping_quote", nullptr, token);
+  ASSERT_EQ(quote.body.value("total", 0), 1) << quote.raw.substr(0, 300);
+  const Json& awaiting = quote.body["orders"][0];
+  EXPECT_EQ(awaiting["payment"]["status"], "pending");
+  EXPECT_FALSE(awaiting["shipping_address"].value("phone", "").empty());
+  EXPECT_TRUE(awaiting["shipping_address"]["latitude"].is_number()) << awaiting.dump();
+  EXPECT_TRUE(awaiting["shipping_address"]["longitude"].is_number());
+  EXPECT_EQ(ids.count(awaiting["_id"]), 0u);
+
+  // A customer with an unpaid order to bill, and one with store credit.
+  const Json wanjiru =
+      request(client, "GET", "/invoices/customers/search?q=wanjiru.kamau", nullptr, token)
+          .body["customers"][0];
+  const Json unbilled =
+      request(client, "GET", "/invoices/customers/" + wanjiru.value("_id", "") + "/unbilled-orders",
+              nullptr, token)
+          .body;
+  EXPECT_GE(unbilled["orders"].size(), 1u) << unbilled.dump();
+  const Json njeri =
+      request(client, "GET", "/invoices/customers/search?q=njeri.mwangi", nullptr, token)
+          .body["customers"][0];
+  EXPECT_DOUBLE_EQ(njeri.value("store_credit_kes", 0.0), 500) << njeri.dump();
+
+  // Invoices: one overdue (sent, due in the past, payable), one draft, one paid.
+  JsonAnswer invoices = request(client, "GET", "/invoices?status=all", nullptr, token);
+  std::multiset<std::string> states;
+  for (const auto& invoice : invoices.body["invoices"]) {
+    states.insert(invoice["status"]);
+    if (invoice["status"] == "overdue") {
+      EXPECT_LT(timeOf(invoice["due_date"]), now);
+      EXPECT_GE(invoice.value("days_overdue", 0), 1);
+      EXPECT_FALSE(invoice.value("pay_url", "").empty()) << invoice.dump();
+    }
+  }
+  EXPECT_EQ(states, (std::multiset<std::string>{"draft", "overdue", "paid"})) << invoices.raw;
+  EXPECT_EQ(invoices.body["summary"].value("overdue_count", 0), 1);
+
+  // A second start adds none of them again.
+  server.restart();
+  httplib::Client again("127.0.0.1", portOfStart(server, 2));
+  const std::string second = signIn(again, "demo.owner@kovrin.test", "Nairobi-Demo-42!").token;
+  EXPECT_EQ(request(again, "GET", "/orders/abandoned", nullptr, second).body.value("total", 0),
+            static_cast<int>(checkouts.size()));
+  EXPECT_EQ(request(again, "GET", "/invoices", nullptr, second).body.value("total", 0), 3);
+  EXPECT_EQ(request(again, "GET", "/orders?status=awaiting_shipping_quote", nullptr, second)
+                .body.value("total", 0),
+            1);
+
+  // Two hours later the checkout still in progress is abandoned too.
+  JsonAnswer moved = request(again, "POST", "/dev/clock", {{"advance_hours", 2}});
+  ASSERT_EQ(moved.status, 200) << moved.raw;
+  EXPECT_EQ(request(again, "GET", "/orders/abandoned", nullptr, second).body.value("total", 0),
+            static_cast<int>(checkouts.size()) + 1);
 }
 
 TEST_F(DemoShopTest, SeedLargeFillsABenchmarkStore) {

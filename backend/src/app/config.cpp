@@ -45,6 +45,7 @@ std::string usage() {
          "  --db PATH                 SQLite database file (default: a temporary one)\n"
          "  --demo                    seed a demo shop and print how to sign in\n"
          "  --seed-large N            seed N products and 2N orders (benchmarks)\n"
+         "  --clock-offset-hours N    development: start the clock N hours ahead (see /dev/clock)\n"
          "  --token-ttl SECONDS       session token lifetime (default 604800)\n"
          "  --jwt-secret TEXT         token signing key (default: KOVRIN_JWT_SECRET or a stored "
          "one)\n"
@@ -80,6 +81,8 @@ Config parseConfig(int argc, char** argv) {
       config.databasePath = value();
     } else if (option == "--demo") {
       config.demo = true;
+    } else if (option == "--clock-offset-hours") {
+      config.clockOffsetHours = static_cast<int>(wholeNumber(option, value(), 0, 87840));
     } else if (option == "--seed-large") {
       config.seedLarge = static_cast<int>(wholeNumber(option, value(), 1, 1000000));
     } else if (option == "--token-ttl") {
@@ -120,6 +123,9 @@ Config parseConfig(int argc, char** argv) {
                                 "code in the development mailbox");
   }
   config.development = development.value_or(loopback);
+  if (config.clockOffsetHours > 0 && !config.development) {
+    throw std::invalid_argument("--clock-offset-hours is for development mode only");
+  }
   return config;
 }
 

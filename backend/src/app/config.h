@@ -20,6 +20,8 @@ struct Config {
   int port = 8787;           // 0: any free port (printed at start)
   std::string databasePath;  // empty: a temporary file removed at exit
   bool demo = false;
+  // Development only: the server's clock starts this many hours ahead of the real time.
+  int clockOffsetHours = 0;
   int seedLarge = 0;  // N products and 2N orders for benchmarks
 
   // Signing key of the session tokens. Empty: read from KOVRIN_JWT_SECRET, else made once

@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
   try {
     Database db(config.databasePath);
     ChangeClock clock;
+    clock.advance(std::chrono::hours(config.clockOffsetHours));
     EventHub hub;
     DocumentStore documents(db, clock, hub);
     Mailbox mailbox(config.development);

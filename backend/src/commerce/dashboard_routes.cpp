@@ -54,7 +54,7 @@ void registerDashboardRoutes(Api& api, Services& services) {
           if (showOrders) {
             OrderFilter recent;
             recent.limit = 5;
-            OrderPage latest = listOrders(session, seller, recent);
+            OrderPage latest = listOrders(session, seller, recent, services.clock.now());
             // Still to fulfil: a counter sale handed over but paid later stays pending,
             // and is nothing to act on.
             OrderFilter pending;
@@ -62,7 +62,8 @@ void registerDashboardRoutes(Api& api, Services& services) {
             pending.filter = "unfulfilled";
             pending.limit = 1;
             answer["total_orders"] = latest.total;
-            answer["pending_orders"] = listOrders(session, seller, pending).total;
+            answer["pending_orders"] =
+                listOrders(session, seller, pending, services.clock.now()).total;
             answer["recent_orders"] = latest.orders;
           }
           if (!showMoney) {

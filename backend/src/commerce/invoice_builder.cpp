@@ -5,6 +5,8 @@
 #include <chrono>
 #include <vector>
 
+#include "catalogue/customers.h"
+#include "catalogue/table_checks.h"
 #include "commerce/invoice_totals.h"
 #include "commerce/kra_pin.h"
 #include "commerce/order_body.h"
@@ -37,7 +39,65 @@ bool isEmail(const std::string& email) {
          email.find('.', at + 2) != std::string::npos && email.back() != '.';
 }
 
+// A phone number as its digits, a local "07..." written as "2547...", so that the same
+// number typed either way matches.
+std::string phoneDigits(const std::string& phone) {
+  std::string digits;
+  for (unsigned char c : phone) {
+    if (std::isdigit(c) != 0) {
+      digits += static_cast<char>(c);
+    }
+  }
+  if (digits.size() > 1 && digits[0] == '0') {
+    digits = "254" + digits.substr(1);
+  }
+  return digits;
+}
+
+// Fewer digits than a subscriber number are no number to match on.
+constexpr std::size_t kMinPhoneDigits = 9;
+
 }  // namespace
+
+std::optional<std::string> matchingCustomer(Session& session, const std::string& sellerId,
+                                            const std::string& email, const std::string& phone) {
+  const std::string wantedEmail = lowerCase(trimmed(email));
+  const std::string wantedPhone = phoneDigits(phone);
+  std::optional<std::string> byPhone;
+  for (const Json& customer : catalogue::allCustomers(session, sellerId)) {
+    if (!wantedEmail.empty() && lowerCase(textField(customer, "email")) == wantedEmail) {
+      return textField(customer, "_id");
+    }
+    if (!byPhone && wantedPhone.size() >= kMinPhoneDigits &&
+        phoneDigits(textField(customer, "phone")) == wantedPhone) {
+      byPhone = textField(customer, "_id");
+    }
+  }
+  return byPhone;
+}
+
+std::string addInvoiceBuyer(Services& services, Session& session, const std::string& sellerId,
+                            const Json& customer) {
+  const Json name = customerFromName(textField(customer, "name"), "", "");
+  Json body = {{"first_name", name["first_name"]},
+               {"last_name", name["last_name"]},
+               {"email", textField(customer, "email")},
+               {"phone", textField(customer, "phone")},
+               {"source", "invoice"}};
+  if (const std::string pin = textField(customer, "kra_pin"); !pin.empty()) {
+    body["kra_pin"] = pin;
+  }
+  if (const std::string address = textField(customer, "address"); !address.empty()) {
+    body["addresses"] = Json::array({{{"full_name", textField(customer, "name")},
+                                      {"address_line_1", address},
+                                      {"phone", textField(customer, "phone")},
+                                      {"is_default", true}}});
+  }
+  const Json stored = services.documents.upsert(
+      session, sellerId, "customers",
+      catalogue::checkedCustomer(services, session, sellerId, body, std::nullopt, newObjectId()));
+  return textField(stored, "_id");
+}
 
 money::Cents creditOf(const Json& customer) {
   const Json credit = customer.value("store_credit", Json::object());

@@ -17,6 +17,15 @@ namespace kovrin::backend {
 Json invoiceFrom(Services& services, Session& session, const RequestContext& context,
                  const Json& body, const std::optional<Json>& existing);
 
+// The store's customer with this e-mail (any case) or, failing that, this phone number
+// (compared by its digits, "07..." as "2547..."), or nothing.
+std::optional<std::string> matchingCustomer(Session& session, const std::string& sellerId,
+                                            const std::string& email, const std::string& phone);
+// Adds the buyer of an invoice (its `customer`: name, email, phone, kra_pin, address) to the
+// store's customers; returns the new customer's `_id`. 400 as for a customer made by hand.
+std::string addInvoiceBuyer(Services& services, Session& session, const std::string& sellerId,
+                            const Json& customer);
+
 // Orders on an invoice point back at it (`invoice_id`), so that no second invoice bills
 // them; null sets them free again.
 void linkOrders(Services& services, Session& session, const std::string& sellerId,

@@ -123,9 +123,27 @@ void registerInvoiceRoutes(Api& api, Services& services) {
     return invoiceForDisplay(*invoice, isoTime(services.clock.now()));
   });
 
+  // A buyer given by name and e-mail or phone only (no `buyer_id`) is the store's customer
+  // with that e-mail or phone, or, with an e-mail, is added to the customers, so that the
+  // invoice is on their record either way. The customer list needs an e-mail: a new buyer
+  // with a phone only is billed without being added.
   api.post("/invoices", billing, [&services](RequestContext& context) -> Answer {
     Json created = services.db.write([&](Session& session) {
-      Json invoice = invoiceFrom(services, session, context, context.body(), std::nullopt);
+      const std::string seller = context.sellerId();
+      Json body = context.body();
+      const Json given = body.is_object() ? body.value("customer", Json::object()) : Json();
+      const bool unlinked = body.is_object() && optionalText(body, "buyer_id", "buyer_id").empty();
+      if (unlinked && given.is_object()) {
+        if (auto match =
+                matchingCustomer(session, seller, optionalText(given, "email", "customer.email"),
+                                 optionalText(given, "phone", "customer.phone"))) {
+          body["buyer_id"] = *match;
+        }
+      }
+      Json invoice = invoiceFrom(services, session, context, body, std::nullopt);
+      if (invoice["buyer_id"].is_null() && !textField(invoice["customer"], "email").empty()) {
+        invoice["buyer_id"] = addInvoiceBuyer(services, session, seller, invoice["customer"]);
+      }
       const long number = nextSequenceNumber(session, context.sellerId(), "invoices", 1);
       char text[24];
       std::snprintf(text, sizeof text, "INV-%04ld", number);

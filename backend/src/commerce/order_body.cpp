@@ -1,6 +1,8 @@
 #include "commerce/order_body.h"
 #include "commerce/text_format.h"
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 
 #include "commerce/kra_pin.h"
@@ -10,11 +12,35 @@
 namespace kovrin::backend {
 namespace {
 
+// The fields the create-order screen sends; anything else is a mistake of the caller, named
+// rather than dropped.
+constexpr const char* kBodyFields[] = {"items",       "customer",      "shipping_address",
+                                       "notes",       "tags",          "currency",
+                                       "tax_id",      "discount",      "shipping",
+                                       "location_id", "location_name", "payment_due_later",
+                                       "status",      "client_uuid",   "draft_id"};
+constexpr const char* kLineFields[] = {"product_id", "variant_id", "title",    "variant_name",
+                                       "image",      "price",      "quantity", "discount",
+                                       "taxable",    "physical",   "sku"};
+// Longest client id kept: the console makes short ones; a long text is no id.
+constexpr std::size_t kMaxClientUuid = 100;
+
+template <std::size_t N>
+void checkKnownFields(const Json& object, const char* const (&known)[N], const std::string& at) {
+  for (const auto& [key, value] : object.items()) {
+    if (std::find_if(std::begin(known), std::end(known),
+                     [&key](const char* name) { return key == name; }) == std::end(known)) {
+      throw badRequest("Unknown field " + at + key);
+    }
+  }
+}
+
 Json lineFrom(Services& services, Session& session, const std::string& sellerId, const Json& input,
               const std::string& at) {
   if (!input.is_object()) {
     throw badRequest(at + " must be an object");
   }
+  checkKnownFields(input, kLineFields, at + ".");
   Json line = Json::object();
   const std::string productId = optionalText(input, "product_id", at + ".product_id");
   const std::string variantId = optionalText(input, "variant_id", at + ".variant_id");
@@ -41,9 +67,24 @@ Json lineFrom(Services& services, Session& session, const std::string& sellerId,
   line["variant_name"] = optionalText(input, "variant_name", at + ".variant_name");
   const Json image = input.value("image", Json(""));
   line["image"] = image.is_string() || image.is_object() ? image : Json("");
+  if (const std::string sku = trimmed(optionalText(input, "sku", at + ".sku")); !sku.empty()) {
+    line["sku"] = sku;
+  }
   line["price"] = input.value("price", Json());
   line["quantity"] = input.value("quantity", Json());
-  line["discount"] = money::optionalAmount(input, "discount", at + ".discount").value_or(0.0);
+  const double discount = money::optionalAmount(input, "discount", at + ".discount").value_or(0.0);
+  // A line's discount is at most what the line costs; price and quantity are checked with
+  // the totals.
+  if (line["price"].is_number() && line["quantity"].is_number()) {
+    const money::Cents lineTotal =
+        money::toCents(line["price"].get<double>() * line["quantity"].get<double>());
+    if (money::toCents(discount) > lineTotal) {
+      throw badRequest(at + ".discount must be between 0 and the line total " +
+                       money::formatMoney(lineTotal, "KES") + " (got " + Json(discount).dump() +
+                       ")");
+    }
+  }
+  line["discount"] = discount;
   line["tax"] = 0;
   line["taxable"] = input.value("taxable", Json(false)) == Json(true);
   line["physical"] = input.value("physical", Json(true)) != Json(false);
@@ -100,6 +141,10 @@ Json customerFromName(const std::string& name, const std::string& email, const s
 
 Json orderFromCreateBody(Services& services, Session& session, const std::string& sellerId,
                          const Json& body) {
+  if (!body.is_object()) {
+    throw badRequest("The order must be a JSON object");
+  }
+  checkKnownFields(body, kBodyFields, "");
   auto items = body.find("items");
   if (items == body.end() || !items->is_array() || items->empty()) {
     throw badRequest("items is required: add at least one product or custom item");
@@ -144,10 +189,14 @@ Json orderFromCreateBody(Services& services, Session& session, const std::string
   } else if (discount.is_object()) {
     order["discount"] = money::optionalAmount(discount, "amount", "discount.amount").value_or(0.0);
     const std::string type = optionalText(discount, "type", "discount.type", "amount");
-    order["discount_type"] = type == "percent" || type == "percentage" ? "percentage" : "amount";
-    order["discount_value"] =
-        money::optionalNumber(discount, "value", "discount.value", 0.0, money::kMaxAmount)
-            .value_or(0.0);
+    const bool percent = type == "percent" || type == "percentage";
+    if (!percent && type != "amount") {
+      throw badRequest("discount.type must be amount or percent (got \"" + type + "\")");
+    }
+    order["discount_type"] = percent ? "percentage" : "amount";
+    order["discount_value"] = money::optionalNumber(discount, "value", "discount.value", 0.0,
+                                                    percent ? 100.0 : money::kMaxAmount)
+                                  .value_or(0.0);
   } else if (!discount.is_null()) {
     throw badRequest("discount must be an object with type, value and amount");
   }
@@ -159,6 +208,17 @@ Json orderFromCreateBody(Services& services, Session& session, const std::string
     throw badRequest("shipping must be an object with amount");
   }
 
+  // One id per attempt of the screen: a create sent again (after a time-out, or saved
+  // offline and pushed) under the same id is the same order.
+  const std::string clientUuid = trimmed(optionalText(body, "client_uuid", "client_uuid"));
+  if (clientUuid.size() > kMaxClientUuid) {
+    throw badRequest("client_uuid is too long (at most " + std::to_string(kMaxClientUuid) +
+                     " characters)");
+  }
+  if (!clientUuid.empty()) {
+    order["client_uuid"] = clientUuid;
+  }
+  optionalText(body, "draft_id", "draft_id");
   order["notes"] = optionalText(body, "notes", "notes");
   order["tags"] = tagsFrom(body);
   order["currency"] = optionalText(body, "currency", "currency", "KES");

@@ -39,13 +39,14 @@ constexpr const char* kArchived = "coalesce(json_extract(body, '$.archived'), 0)
 constexpr const char* kCancelled =
     "(coalesce(json_extract(body, '$.cancelled'), 0) = 1 OR json_extract(body, '$.status') IN "
     "('cancelled', 'canceled'))";
-// Unpaid orders of the online store that were never paid: abandoned after an hour.
+// Unpaid orders of the online store that were never paid: abandoned after an hour. One
+// awaiting its shipping quote waits for the seller, not the buyer, so it is not abandoned.
 constexpr const char* kAbandoned =
     "coalesce(json_extract(body, '$.platform'), '') NOT IN ('pos', 'pos-offline') AND "
     "coalesce(json_extract(body, '$.source'), '') NOT IN ('seller_app', 'app', 'pos', 'invoice') "
     "AND coalesce(json_extract(body, '$.payment.status'), 'pending') IN ('pending', 'failed') AND "
-    "json_extract(body, '$.status') NOT IN ('draft', 'cancelled', 'canceled') AND "
-    "json_extract(body, '$.created_at') < ?";
+    "json_extract(body, '$.status') NOT IN ('draft', 'cancelled', 'canceled', "
+    "'awaiting_shipping_quote') AND json_extract(body, '$.created_at') < ?";
 
 // The stored form of a time, so that texts compare as times.
 std::string normalizedTime(const std::string& name, const std::string& value) {
@@ -124,14 +125,15 @@ Where whereOf(const OrderFilter& filter, const std::string& abandonedBefore) {
   return where;
 }
 
-std::string abandonedCutoff() {
-  return isoTime(std::chrono::system_clock::now() - std::chrono::hours(1));
-}
-
 }  // namespace
 
-OrderPage listOrders(Session& session, const std::string& sellerId, const OrderFilter& filter) {
-  const Where where = whereOf(filter, abandonedCutoff());
+std::string abandonedCutoff(std::chrono::system_clock::time_point now) {
+  return isoTime(now - kAbandonedAfter);
+}
+
+OrderPage listOrders(Session& session, const std::string& sellerId, const OrderFilter& filter,
+                     std::chrono::system_clock::time_point now) {
+  const Where where = whereOf(filter, abandonedCutoff(now));
   const std::string from =
       " FROM documents WHERE seller_id = ? AND collection = 'orders' AND deleted = 0" + where.sql();
   OrderPage page;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,15 @@ struct OrderPage {
   long total = 0;
 };
 
-OrderPage listOrders(Session& session, const std::string& sellerId, const OrderFilter& filter);
+// An unpaid order of the online store counts as an abandoned checkout this long after it
+// was made.
+inline constexpr std::chrono::hours kAbandonedAfter{1};
+// Orders made before this text (isoTime) at `now` are abandoned when left unpaid.
+std::string abandonedCutoff(std::chrono::system_clock::time_point now);
+
+// `now` is the server's clock (services.clock), which decides what is abandoned.
+OrderPage listOrders(Session& session, const std::string& sellerId, const OrderFilter& filter,
+                     std::chrono::system_clock::time_point now);
 
 // Every live order of the seller created in [from, to) (either bound may be empty), oldest
 // first, for reports. Drafts are left out.

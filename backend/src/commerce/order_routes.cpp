@@ -7,7 +7,9 @@
 #include "commerce/order_body.h"
 #include "commerce/order_lifecycle.h"
 #include "commerce/order_query.h"
+#include "commerce/sale_facts.h"
 #include "commerce/seller_settings.h"
+#include "commerce/text_format.h"
 
 namespace kovrin::backend {
 namespace {
@@ -73,8 +75,9 @@ void registerOrderRoutes(Api& api, Services& services) {
 
   api.get("/orders", orders, [&services](RequestContext& context) -> Answer {
     const OrderFilter filter = filterFrom(context);
-    OrderPage page = services.db.read(
-        [&](Session& session) { return listOrders(session, context.sellerId(), filter); });
+    OrderPage page = services.db.read([&](Session& session) {
+      return listOrders(session, context.sellerId(), filter, services.clock.now());
+    });
     return pageAnswer(page, filter, "orders");
   });
 
@@ -84,8 +87,9 @@ void registerOrderRoutes(Api& api, Services& services) {
     filter.status.clear();
     filter.filter = "all";
     filter.unpaidBucket = "abandoned";
-    OrderPage page = services.db.read(
-        [&](Session& session) { return listOrders(session, context.sellerId(), filter); });
+    OrderPage page = services.db.read([&](Session& session) {
+      return listOrders(session, context.sellerId(), filter, services.clock.now());
+    });
     return pageAnswer(page, filter, "checkouts");
   });
 
@@ -94,14 +98,43 @@ void registerOrderRoutes(Api& api, Services& services) {
         [&](Session& session) { return requireOrder(services, session, context); });
   });
 
+  // A create with a `client_uuid` already recorded (sent again after a time-out, or
+  // pushed from the offline queue first) answers that order with 200. `draft_id` names the
+  // draft this create completes: it is removed with the same write, and a draft completed
+  // or deleted already answers 409, so that it is never completed twice.
   api.post("/orders/seller", orders, [&services](RequestContext& context) -> Answer {
+    bool recordedBefore = false;
     Json order = services.db.write([&](Session& session) {
-      Json built = orderFromCreateBody(services, session, context.sellerId(), context.body());
+      const std::string seller = context.sellerId();
+      Json built = orderFromCreateBody(services, session, seller, context.body());
+      if (auto existing = findOrder(services, session, seller, textField(built, "client_uuid"))) {
+        recordedBefore = true;
+        return *existing;
+      }
       const bool draft = built["status"] == "draft";
-      return recordOrderWith(services, session, context.sellerId(), std::move(built),
-                             {OrderSource::Manual, false, !draft});
+      const std::string draftId = trimmed(optionalText(context.body(), "draft_id", "draft_id"));
+      if (!draftId.empty()) {
+        if (draft) {
+          throw badRequest("draft_id completes a draft; a draft is saved with PUT /orders/" +
+                           draftId + "/draft");
+        }
+        auto completed = services.documents.find(session, seller, "orders", draftId);
+        if (!completed) {
+          throw conflict("Draft " + draftId + " no longer exists: it was completed or deleted");
+        }
+        if (textField(*completed, "status") != "draft") {
+          throw conflict("Order " + textField(*completed, "order_number") +
+                         " is not a draft: it was completed already");
+        }
+      }
+      Json recorded = recordOrderWith(services, session, seller, std::move(built),
+                                      {OrderSource::Manual, false, !draft});
+      if (!draftId.empty()) {
+        services.documents.remove(session, seller, "orders", draftId);
+      }
+      return recorded;
     });
-    context.status(201);
+    context.status(recordedBefore ? 200 : 201);
     return Json{{"order", order}, {"_id", order["_id"]}, {"order_number", order["order_number"]}};
   });
 
@@ -113,12 +146,17 @@ void registerOrderRoutes(Api& api, Services& services) {
                        " is not a draft and can no longer be edited");
       }
       Json body = context.body();
+      if (body.is_object() && body.contains("draft_id")) {
+        throw badRequest("draft_id is for completing a draft with POST /orders/seller");
+      }
       body["status"] = "draft";
       Json draft = orderFromCreateBody(services, session, context.sellerId(), body);
+      // The draft keeps the client id it was first saved under.
+      draft.erase("client_uuid");
       checkOrderAmounts(draft);
       // The edit replaces the draft's content whole; its identity and number stay.
       for (const char* kept : {"_id", "order_number", "order_seq", "seller_id", "source", "channel",
-                               "created_at", "time_of_supply"}) {
+                               "created_at", "time_of_supply", "client_uuid"}) {
         if (existing.contains(kept)) {
           draft[kept] = existing[kept];
         }

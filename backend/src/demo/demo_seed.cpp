@@ -11,6 +11,7 @@
 #include "catalogue/locations.h"
 #include "catalogue/purchase_orders.h"
 #include "commerce/sales.h"
+#include "demo/demo_back_office.h"
 #include "demo/demo_catalogue.h"
 #include "demo/demo_orders.h"
 
@@ -197,6 +198,23 @@ std::string seedDemo(Services& services) {
       });
     } catch (const std::exception& error) {
       note = std::string("The demo orders could not be created: ") + error.what();
+    }
+    // The back office's states come once, after the counter sales, also to a demo shop
+    // seeded before they existed.
+    try {
+      services.db.write([&](Session& session) {
+        if (seededStore(session, "demo_back_office") ||
+            !seededStore(session, "demo")->ordersSeeded) {
+          return;
+        }
+        demo::seedBackOffice(services, session, sellerId);
+        markSeeded(session, "demo_back_office", sellerId, true);
+        note += std::string(note.empty() ? "" : "\n  ") +
+                "Abandoned checkouts, an order awaiting a shipping quote and invoices were added.";
+      });
+    } catch (const std::exception& error) {
+      note += std::string(note.empty() ? "" : "\n  ") +
+              "The demo back office could not be created: " + error.what();
     }
     return signInLines(password, note);
   } catch (const std::exception& error) {

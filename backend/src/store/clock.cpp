@@ -58,11 +58,18 @@ void ChangeClock::advancePast(const std::string& stamp) {
   }
 }
 
+void ChangeClock::advance(std::chrono::milliseconds by) {
+  if (by.count() < 0) {
+    throw std::invalid_argument("the clock only moves forward");
+  }
+  offsetMillis_ += by.count();
+}
+
 std::string ChangeClock::next() {
   std::lock_guard lock(mutex_);
-  const std::int64_t now =
-      std::chrono::duration_cast<std::chrono::milliseconds>(source_().time_since_epoch()).count();
-  lastMillis_ = std::max(now, lastMillis_ + 1);
+  const std::int64_t current =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now().time_since_epoch()).count();
+  lastMillis_ = std::max(current, lastMillis_ + 1);
   return isoTime(std::chrono::system_clock::time_point(std::chrono::milliseconds(lastMillis_)));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -15,8 +16,11 @@ std::string isoTime(std::chrono::system_clock::time_point time);
 // Parses isoTime's form (and the same without milliseconds); nothing on bad text.
 std::optional<std::chrono::system_clock::time_point> parseIsoTime(const std::string& text);
 
-// Stamps for changes. Each stamp is later than the one before, even within one
-// millisecond, so stamps order the change feed exactly as the writes committed.
+// The server's time and the stamps for changes. Each stamp is later than the one before,
+// even within one millisecond, so stamps order the change feed exactly as the writes
+// committed. Every rule that depends on "now" (abandoned checkouts, overdue invoices,
+// expiring codes and sessions) reads now() here, so that a development server can move
+// its time forward (advance) to try those rules without waiting.
 class ChangeClock {
  public:
   using Source = std::function<std::chrono::system_clock::time_point()>;
@@ -26,10 +30,17 @@ class ChangeClock {
   // Carries on after the latest stamp already stored (at start-up).
   void advancePast(const std::string& stamp);
   std::string next();
-  std::chrono::system_clock::time_point now() const { return source_(); }
+  std::chrono::system_clock::time_point now() const {
+    return source_() + std::chrono::milliseconds(offsetMillis_.load());
+  }
+  // Moves the clock forward only: stamps already written stay in the past, so the
+  // change feed keeps its order.
+  void advance(std::chrono::milliseconds by);
+  std::chrono::milliseconds offset() const { return std::chrono::milliseconds(offsetMillis_); }
 
  private:
   Source source_;
+  std::atomic<std::int64_t> offsetMillis_ = 0;
   std::mutex mutex_;
   std::int64_t lastMillis_ = 0;
 };
