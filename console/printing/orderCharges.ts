@@ -32,6 +32,7 @@ export interface ChargeFields {
   tax?: unknown;
   tax_rate?: unknown;
   total?: unknown;
+  credit_applied?: unknown;
   items?: unknown;
   payment?: unknown;
 }
@@ -78,6 +79,15 @@ function shown(value: unknown): number | null {
 function positiveRate(value: unknown): number | null {
   const rate = figure(value);
   return rate !== null && rate > 0 ? rate : null;
+}
+
+/**
+ * The store credit taken off after the tax (an invoice's), positive whichever sign it was
+ * stored with; null when there is none. It settles part of the bill, so it is no charge.
+ */
+export function creditApplied(order: ChargeFields): number | null {
+  const credit = shown(order.credit_applied);
+  return credit === null ? null : Math.abs(credit);
 }
 
 /** The tax setting when the value is one; fields of the wrong type are left out. */
@@ -128,16 +138,19 @@ const sameCents = (left: number, right: number) => toCents(left) === toCents(rig
 /**
  * Whether the tax is inside the prices. The order's own figures decide when they add up
  * one way: the setting may have changed since the order was placed. Only figures that
- * add up neither way fall back on the setting, and without one the tax is added.
+ * add up neither way fall back on the setting, and without one the tax is added. Store
+ * credit came off after the tax, so it is put back before the figures are compared.
  */
 function taxIncluded(
   order: ChargeFields,
   tax: number,
   withoutTax: number,
+  credit: number,
   setting: TaxSetting | null,
 ): boolean {
-  const total = figure(order.total);
-  if (total !== null) {
+  const stored = figure(order.total);
+  if (stored !== null) {
+    const total = stored + credit;
     if (sameCents(withoutTax, total)) return true;
     if (sameCents(withoutTax + tax, total)) return false;
   }
@@ -159,6 +172,7 @@ export function orderCharges(order: ChargeFields, taxSettingValue?: unknown): Or
   add('tip', order.tip);
 
   const subtotal = shown(order.subtotal);
+  const credit = creditApplied(order);
   const amount = taxAmount(order);
   let tax: TaxFigure | null = null;
   if (amount !== null) {
@@ -169,12 +183,14 @@ export function orderCharges(order: ChargeFields, taxSettingValue?: unknown): Or
     const name = setting?.name?.trim() ?? '';
     tax = {
       amount,
-      included: taxIncluded(order, amount, withoutTax, setting),
+      included: taxIncluded(order, amount, withoutTax, credit ?? 0, setting),
       rate: positiveRate(order.tax_rate) ?? settingRate,
       name: name === '' ? DEFAULT_TAX_NAME : name,
     };
   }
-  return { subtotal, discount, charges, tax, total: shown(order.total) };
+  // A total that credit brought down to nothing is still the amount due, and prints.
+  const total = credit === null ? shown(order.total) : figure(order.total);
+  return { subtotal, discount, charges, tax, total };
 }
 
 /** "16", "16.5": the rate as a percentage figure, at most two decimals. */

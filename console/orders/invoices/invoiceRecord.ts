@@ -2,6 +2,7 @@
  * Invoices as the backend returns them, and the labels and formats every invoice screen
  * shares. Amounts are decimal shillings (the invoice's currency), like orders.
  */
+import { isRecord, type JsonObject } from '../../core/json';
 
 export type InvoiceStatus = 'draft' | 'sent' | 'viewed' | 'overdue' | 'paid' | 'void';
 /** The stored state, which decides what can be done: overdue is only ever displayed. */
@@ -42,6 +43,8 @@ export interface Invoice {
   readonly tax_amount?: number;
   readonly shipping_cost?: number;
   readonly total?: number;
+  /** Store credit taken off the total (after VAT); `total` is what is left to pay. */
+  readonly credit_applied?: number;
   readonly currency?: string;
   readonly issue_date?: string;
   readonly due_date?: string;
@@ -138,4 +141,136 @@ export function fmtDate(iso: string | undefined): string {
   if (iso === undefined || iso === '') return '—';
   const time = Date.parse(iso);
   return Number.isNaN(time) ? '—' : DAY.format(time);
+}
+
+/** The figures above the invoice list. */
+export interface InvoiceSummary {
+  readonly outstanding_total: number;
+  readonly outstanding_count: number;
+  readonly overdue_total: number;
+  readonly overdue_count: number;
+}
+
+/** One page of the invoice list as the backend answers it, checked. */
+export interface InvoiceListAnswer {
+  readonly invoices: readonly Invoice[];
+  readonly summary: InvoiceSummary;
+  /** Why rows were left out: each names the row. */
+  readonly refused: readonly string[];
+}
+
+function textOf(value: unknown): string | undefined {
+  return typeof value === 'string' ? value : undefined;
+}
+
+function numberOf(value: unknown): number | undefined {
+  return typeof value === 'number' && Number.isFinite(value) ? value : undefined;
+}
+
+/**
+ * The fields of `source` named in `texts` and `numbers` that hold the right type: a text,
+ * or a finite number. Every field of `T` so named must be optional and of that type.
+ */
+function pick<T extends object>(
+  source: JsonObject,
+  texts: readonly (keyof T & string)[],
+  numbers: readonly (keyof T & string)[] = [],
+): Partial<T> {
+  const picked: Partial<Record<keyof T, string | number>> = {};
+  for (const key of texts) {
+    const value = textOf(source[key]);
+    if (value !== undefined) picked[key] = value;
+  }
+  for (const key of numbers) {
+    const value = numberOf(source[key]);
+    if (value !== undefined) picked[key] = value;
+  }
+  return picked as Partial<T>;
+}
+
+function objects(value: unknown): JsonObject[] {
+  return Array.isArray(value) ? (value as unknown[]).filter(isRecord) : [];
+}
+
+const INVOICE_TEXTS = [
+  'invoice_number',
+  'status',
+  'stored_status',
+  'currency',
+  'issue_date',
+  'due_date',
+  'paid_at',
+  'pay_url',
+  'notes',
+  'terms_notes',
+  'void_reason',
+] as const;
+const INVOICE_NUMBERS = [
+  'days_overdue',
+  'subtotal',
+  'discount',
+  'tax_rate',
+  'tax_amount',
+  'shipping_cost',
+  'total',
+  'credit_applied',
+] as const;
+
+/**
+ * An invoice from the backend with every field checked: a field of the wrong type is
+ * left out, so the screens read what is there and never trip on what is not. Null when
+ * the value is no invoice (not an object, or without an `_id`).
+ */
+export function parseInvoice(value: unknown): Invoice | null {
+  if (!isRecord(value) || typeof value._id !== 'string' || value._id === '') return null;
+  return {
+    ...pick<Invoice>(value, INVOICE_TEXTS, INVOICE_NUMBERS),
+    _id: value._id,
+    ...(isRecord(value.customer)
+      ? {
+          customer: pick<InvoiceCustomer>(value.customer, [
+            'name',
+            'email',
+            'phone',
+            'address',
+            'kra_pin',
+          ]),
+        }
+      : {}),
+    items: objects(value.items).map((item) =>
+      pick<InvoiceItem>(item, ['description'], ['quantity', 'unit_price', 'amount']),
+    ),
+    events: objects(value.events).map((event) =>
+      pick<InvoiceEvent>(event, ['action', 'note', 'timestamp']),
+    ),
+  };
+}
+
+/**
+ * The list answer, or null when it is not one (no `invoices` list): a screen keeps what
+ * it shows rather than emptying it on an answer it cannot read. Missing summary figures
+ * count as 0.
+ */
+export function parseInvoiceList(value: unknown): InvoiceListAnswer | null {
+  if (!isRecord(value) || !Array.isArray(value.invoices)) return null;
+  const invoices: Invoice[] = [];
+  const refused: string[] = [];
+  (value.invoices as unknown[]).forEach((row, index) => {
+    const invoice = parseInvoice(row);
+    if (invoice === null)
+      refused.push(`row ${index} has no _id: ${JSON.stringify(row).slice(0, 120)}`);
+    else invoices.push(invoice);
+  });
+  const summary = isRecord(value.summary) ? value.summary : {};
+  const figure = (key: keyof InvoiceSummary) => numberOf(summary[key]) ?? 0;
+  return {
+    invoices,
+    summary: {
+      outstanding_total: figure('outstanding_total'),
+      outstanding_count: figure('outstanding_count'),
+      overdue_total: figure('overdue_total'),
+      overdue_count: figure('overdue_count'),
+    },
+    refused,
+  };
 }

@@ -48,6 +48,8 @@ export interface DocumentCustomer {
 export interface DocumentOrder {
   _id?: Maybe<string>;
   order_number?: Maybe<string | number>;
+  /** The document's own state; "void" (a voided invoice) prints the sheet as void. */
+  status?: Maybe<string>;
   currency?: Maybe<string>;
   created_at?: Maybe<string>;
   notes?: Maybe<string>;
@@ -65,6 +67,8 @@ export interface DocumentOrder {
   /** The tax's percentage when the order was placed. */
   tax_rate?: Maybe<number>;
   total?: Maybe<number>;
+  /** Store credit taken off after the tax: the total is what is left to pay. */
+  credit_applied?: Maybe<number>;
   client_uuid?: Maybe<string>;
   etims_cu_number?: Maybe<string>;
   etims_invoice_number?: Maybe<string>;
@@ -147,6 +151,11 @@ export function personName(person: { first_name?: unknown; last_name?: unknown }
 export function imageUrl(image: DocumentItem['image'] | DocumentSeller['logo']): string {
   if (typeof image === 'string') return image.trim();
   return trimmed(record(image)?.url);
+}
+
+/** Whether the document was voided: it must never pass for one still to be paid. */
+export function isVoided(order: DocumentOrder): boolean {
+  return trimmed(order.status).toLowerCase() === 'void';
 }
 
 /** The order's number for print, or the em dash when it has none. */

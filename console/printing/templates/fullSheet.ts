@@ -27,6 +27,7 @@ import {
   statusBadgeHtml,
   thankYouShown,
   totalsRows,
+  voidMarkHtml,
   type TotalsRow,
 } from './sheetParts';
 
@@ -258,6 +259,7 @@ export function fullSheetHtml(
   return [
     sheetOpeningTag(settings.branding, `doc-${type}`),
     headerHtml(order, seller, settings),
+    voidMarkHtml(order, settings.branding.language),
     termsHtml(type, order, settings, context.now),
     customerHtml(order, settings),
     itemsHtml(order, settings, currency),

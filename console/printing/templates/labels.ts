@@ -19,6 +19,8 @@ export const LABELS = {
   mpesa_fee: { en: 'M-Pesa fee', sw: 'Ada ya M-Pesa' },
   card_fee: { en: 'Card fee', sw: 'Ada ya kadi' },
   tip: { en: 'Tip', sw: 'Bakshishi' },
+  store_credit: { en: 'Store credit', sw: 'Salio la duka' },
+  void_mark: { en: 'VOID', sw: 'BATILI' },
   other_charges: { en: 'Other charges', sw: 'Gharama nyingine' },
   adjustment: { en: 'Adjustment', sw: 'Marekebisho' },
   total: { en: 'Total', sw: 'Jumla kuu' },

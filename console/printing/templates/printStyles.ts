@@ -68,6 +68,11 @@ html, body { margin: 0; padding: 0; }
 .badge-paid { background: #e3f1df; color: #1f5e1a; }
 .badge-refunded { background: #eceef0; color: #44474a; }
 .badge-pending { background: #fff1d6; color: #8a5a00; }
+.badge-void { background: #fbe3e1; color: #9b1c12; }
+.void-mark {
+  margin: 0 0 16px; padding: 6px 12px; border: 3px solid #9b1c12; border-radius: 4px;
+  color: #9b1c12; font-size: 1.6em; font-weight: 800; letter-spacing: 0.3em; text-align: center;
+}
 .doc-terms { text-align: right; margin: -8px 0 16px; }
 
 /* Customer */

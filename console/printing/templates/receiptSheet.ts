@@ -26,6 +26,7 @@ import {
   statusBadgeHtml,
   thankYouShown,
   totalsRows,
+  voidMarkHtml,
 } from './sheetParts';
 
 const DIVIDER = '<hr class="divider">';
@@ -185,6 +186,7 @@ export function receiptSheetHtml(
   return [
     sheetOpeningTag(settings.branding, `doc-${type}`),
     topHtml(order, seller, settings),
+    voidMarkHtml(order, settings.branding.language),
     customerHtml(order, settings),
     orderLineHtml(order, settings),
     itemsHtml(type, order, seller, settings, currency),

@@ -3,6 +3,7 @@ import {
   amount,
   firstText,
   imageUrl,
+  isVoided,
   record,
   records,
   sellerEmail,
@@ -17,6 +18,7 @@ import { label, type DocumentLanguage, type LabelKey } from './labels';
 import type { TemplateSettings } from './settings';
 import type { DocumentType } from './documentTypes';
 import {
+  creditApplied,
   orderCharges,
   taxLabel,
   unexplainedAmount,
@@ -96,6 +98,8 @@ export function totalsRows(
     rows.push(taxRow(tax));
     printed.push(tax.amount);
   }
+  // Credit already settles part of the bill: it always prints, or the total would not add up.
+  add(true, 'store_credit', creditApplied(order), -1);
   if (total === null) return rows;
   if (flags.show_subtotal && figures.subtotal !== null) {
     const rest = unexplainedAmount(total, printed);
@@ -144,15 +148,26 @@ export function paymentShown(
   order: DocumentOrder,
   settings: TemplateSettings,
 ): { label: string; method: string } | null {
-  if (!settings.totals.show_payment_method) return null;
+  // A voided document is not to be paid: no "Pay via" line may ask for it.
+  if (!settings.totals.show_payment_method || isVoided(order)) return null;
   const payment = record(order.payment);
   const method = paymentMethodName(payment?.method);
   if (method === '') return null;
   return { label: label(paymentWording(payment?.status), settings.branding.language), method };
 }
 
-/** The payment status badge: the status as it stands, styled as paid, refunded or pending. */
+/** The mark across a voided document; empty for any other. */
+export function voidMarkHtml(order: DocumentOrder, language: DocumentLanguage): string {
+  if (!isVoided(order)) return '';
+  return `<div class="void-mark">${escapeHtml(label('void_mark', language))}</div>`;
+}
+
+/**
+ * The payment status badge: the status as it stands, styled as paid, refunded or pending;
+ * a voided document's badge says void instead, whatever its payment says.
+ */
 export function statusBadgeHtml(order: DocumentOrder): string {
+  if (isVoided(order)) return '<span class="badge badge-void">void</span>';
   const status = trimmed(record(order.payment)?.status) || 'pending';
   const lower = status.toLowerCase();
   const style = lower === 'paid' ? 'paid' : lower.includes('refund') ? 'refunded' : 'pending';
