@@ -109,6 +109,31 @@ TEST_F(CommerceInvoices, TotalsBillTheOrdersAndTaxOnlyTheNewItems) {
   }
 }
 
+TEST_F(CommerceInvoices, AManualOrderForAPickedCustomerWaitsOnTheirInvoice) {
+  const std::string tea = addProduct(client_, shop_, {{"title", "Tea leaves"}, {"price", 95}});
+  Json body = {{"items", {{{"product_id", tea}, {"price", 95}, {"quantity", 2}}}},
+               {"customer", {{"_id", customerId_}, {"name", "Amina Hassan"}}},
+               {"payment_due_later", true}};
+  JsonAnswer created = request(client_, "POST", "/orders/seller", body, shop_.token);
+  ASSERT_EQ(created.status, 201) << created.raw;
+  EXPECT_EQ(created.body["order"]["user_id"], customerId_);
+  EXPECT_EQ(created.body["order"]["customer"]["_id"], customerId_);
+
+  const Json unbilled =
+      getJson(client_, shop_, "/invoices/customers/" + customerId_ + "/unbilled-orders")["orders"];
+  bool listed = false;
+  for (const auto& order : unbilled) {
+    listed = listed || order["_id"] == created.body["_id"];
+  }
+  EXPECT_TRUE(listed) << unbilled.dump();
+
+  // An id that names no customer of this store is refused, naming it.
+  body["customer"]["_id"] = "000000000000000000000000";
+  JsonAnswer unknown = request(client_, "POST", "/orders/seller", body, shop_.token);
+  EXPECT_EQ(unknown.status, 400) << unknown.raw;
+  EXPECT_NE(unknown.raw.find("customer._id"), std::string::npos) << unknown.raw;
+}
+
 TEST_F(CommerceInvoices, SendPayByLinkAndTheOrderIsPaid) {
   const Json invoice = createInvoice();
   EXPECT_EQ(action(invoice, "mark-paid").status, 409) << "a draft is sent before it is paid";

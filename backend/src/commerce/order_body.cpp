@@ -19,6 +19,9 @@ constexpr const char* kBodyFields[] = {"items",       "customer",      "shipping
                                        "tax_id",      "discount",      "shipping",
                                        "location_id", "location_name", "payment_due_later",
                                        "status",      "client_uuid",   "draft_id"};
+// `_id` names a customer record of the store when the seller picked one, so the order is
+// theirs: it counts on their page and the invoice editor finds it among their unbilled ones.
+constexpr const char* kCustomerFields[] = {"_id", "name", "email", "phone"};
 constexpr const char* kLineFields[] = {"product_id", "variant_id", "title",    "variant_name",
                                        "image",      "price",      "quantity", "discount",
                                        "taxable",    "physical",   "sku"};
@@ -160,11 +163,20 @@ Json orderFromCreateBody(Services& services, Session& session, const std::string
   if (!customer.is_object()) {
     throw badRequest("customer must be an object");
   }
+  checkKnownFields(customer, kCustomerFields, "customer.");
   const std::string name = trimmed(optionalText(customer, "name", "customer.name"));
   const std::string email = trimmed(optionalText(customer, "email", "customer.email"));
   const std::string phone = trimmed(optionalText(customer, "phone", "customer.phone"));
-  if (!name.empty() || !email.empty() || !phone.empty()) {
+  const std::string customerId = trimmed(optionalText(customer, "_id", "customer._id"));
+  if (!name.empty() || !email.empty() || !phone.empty() || !customerId.empty()) {
     order["customer"] = customerFromName(name, email, phone);
+  }
+  if (!customerId.empty()) {
+    if (!services.documents.find(session, sellerId, "customers", customerId)) {
+      throw badRequest("customer._id names no customer of this store (\"" + customerId + "\")");
+    }
+    order["customer"]["_id"] = customerId;
+    order["user_id"] = customerId;
   }
   const Json address = body.value("shipping_address", Json::object());
   if (!address.is_object()) {
