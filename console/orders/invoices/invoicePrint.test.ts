@@ -122,6 +122,19 @@ describe('the printed invoice', () => {
     expect(html).not.toContain('class="badge badge-pending"');
   });
 
+  it.each<[string, Partial<Invoice>, string]>([
+    ['its due date', {}, 'Payment terms: Due 14 Apr 2026'],
+    ['due on receipt without one', { due_date: undefined }, 'Payment terms: Due on receipt'],
+  ])('prints the invoice’s own terms: %s, not the template’s text', (_name, patch, line) => {
+    const custom: PrintTemplate = {
+      ...template('net', true, 'Invoice'),
+      settings: { invoice: { payment_terms: 'Net 60' } },
+    };
+    const html = invoicePrintHtml({ ...INVOICE, ...patch }, SELLER, [custom], noQr);
+    expect(textOf(html)).toContain(line);
+    expect(textOf(html)).not.toContain('Net 60');
+  });
+
   it.each<[string, PrintTemplate[], string | null]>([
     [
       'the default invoice template',

@@ -7,7 +7,7 @@ import type { DocumentOrder, DocumentSeller } from '../../printing/templates/doc
 import { renderOrder, renderTemplate, type RenderOptions } from '../../printing/templates/render';
 import { templateForType, type PrintTemplate } from '../../printing/templates/templateRecord';
 import { wrapDocument } from '../../printing/templates/wrapDocument';
-import type { Invoice } from './invoiceRecord';
+import { fmtDate, type Invoice } from './invoiceRecord';
 
 /** "Wanjiku Kamau Njeri" → "Wanjiku" and "Kamau Njeri". */
 function splitName(name: string): { first: string; last: string } {
@@ -38,6 +38,10 @@ export function invoiceToOrder(invoice: Invoice): DocumentOrder {
     discount: invoice.discount ?? null,
     shipping_cost: invoice.shipping_cost ?? null,
     credit_applied: invoice.credit_applied ?? null,
+    payment_terms:
+      invoice.due_date === undefined || invoice.due_date === ''
+        ? 'Due on receipt'
+        : `Due ${fmtDate(invoice.due_date)}`,
     items: (invoice.items ?? []).map((item) => ({
       title: item.description ?? null,
       quantity: item.quantity ?? null,

@@ -67,6 +67,8 @@ export interface DocumentOrder {
   /** The tax's percentage when the order was placed. */
   tax_rate?: Maybe<number>;
   total?: Maybe<number>;
+  /** The document's own payment terms ("Due 14 Apr 2026"), printed instead of the template's. */
+  payment_terms?: Maybe<string>;
   /** Store credit taken off after the tax: the total is what is left to pay. */
   credit_applied?: Maybe<number>;
   client_uuid?: Maybe<string>;

@@ -112,7 +112,9 @@ function termsHtml(
       language,
     );
   } else if (type === 'invoice') {
-    const terms = trimmed(settings.invoice.payment_terms);
+    // An invoice with its own due date says so; an order printed as an invoice has none.
+    const own = trimmed(order.payment_terms);
+    const terms = own !== '' ? own : trimmed(settings.invoice.payment_terms);
     if (terms !== '') line = labelled('payment_terms', terms, language);
   }
   return line === '' ? '' : `<div class="doc-terms">${escapeHtml(line)}</div>`;
