@@ -170,6 +170,16 @@ describe('createOfflineOrder', () => {
     expect(second.clientUuid).not.toBe(first.clientUuid);
   });
 
+  it('records the sale under a client id it is given, so the backend can match it', async () => {
+    const clientUuid = 'mkq3x9a01-given1234abcd';
+    const result = await orders.createOfflineOrder({ ...counterSale, clientUuid });
+    const [entry] = outbox.outboxSnapshot();
+
+    expect(result.clientUuid).toBe(clientUuid);
+    expect(entry).toMatchObject({ id: clientUuid, row: { client_uuid: clientUuid } });
+    expect(result.orderNumber).toBe(orders.offlineOrderNumber(clientUuid));
+  });
+
   it('refuses a sale without items and queues nothing', async () => {
     await expect(orders.createOfflineOrder({ ...counterSale, items: [] })).rejects.toThrow(
       'offline order needs at least one item',

@@ -39,6 +39,12 @@ export interface OfflineOrderInput {
   notes?: string;
   locationId?: string;
   locationName?: string;
+  /**
+   * The client id to record the sale under, when the sale was already offered to the
+   * backend under it (a create that timed out): the push is then deduplicated against it.
+   * Minted here when absent.
+   */
+  clientUuid?: string;
 }
 
 export interface OfflineOrderResult {
@@ -216,7 +222,8 @@ export function buildOfflineOrder(
 /** Records a sale offline and queues it; resolves once it is on disk. */
 export async function createOfflineOrder(input: OfflineOrderInput): Promise<OfflineOrderResult> {
   if (input.items.length === 0) throw new Error('offline order needs at least one item');
-  const clientUuid = mintSaleId();
+  const clientUuid =
+    input.clientUuid !== undefined && input.clientUuid !== '' ? input.clientUuid : mintSaleId();
   const orderId = mintObjectIdHex();
   const at = nowIso();
   const order = buildOfflineOrder(

@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { Button, Chip, cx, Dialog, IconButton, NumberField } from '../../ui';
 import type { Product, ProductVariant } from '../../catalogue/productRecord';
 import { toCents } from '../../core/money';
-import { clampQuantity, lineFor, MAX_QUANTITY, MIN_QUANTITY } from './cart';
+import { clampQuantity, lineFor, MAX_QUANTITY, MIN_QUANTITY, type CartLine } from './cart';
 import { fmtMoney } from './fmtMoney';
 import {
   chosenLines,
@@ -124,7 +124,25 @@ function OptionAxes({
   );
 }
 
-function VariantChooser({ target }: { target: Extract<ProductDialogTarget, { kind: 'add' }> }) {
+/**
+ * Where the dialog's lines go: the till's cart, or another screen's order lines. The
+ * dialog itself keeps no lines.
+ */
+export interface ProductDialogDestination {
+  /** The lines the seller confirmed; the destination also closes the dialog. */
+  onConfirm: (lines: readonly CartLine[]) => void;
+  /** "Remove" on an edited line; the destination also closes the dialog. */
+  onRemove: (key: string) => void;
+  onClose: () => void;
+}
+
+function VariantChooser({
+  target,
+  destination,
+}: {
+  target: Extract<ProductDialogTarget, { kind: 'add' }>;
+  destination: ProductDialogDestination;
+}) {
   const { product } = target;
   const variants = dialogVariants(product);
   const matrix = variantMatrix(variants, (variant) => isOutOfStock(product, variant));
@@ -158,7 +176,7 @@ function VariantChooser({ target }: { target: Extract<ProductDialogTarget, { kin
     <Dialog
       open
       onOpenChange={(open) => {
-        if (!open) openProductDialog(null);
+        if (!open) destination.onClose();
       }}
       title={product.title}
       size="md"
@@ -169,7 +187,7 @@ function VariantChooser({ target }: { target: Extract<ProductDialogTarget, { kin
           fullWidth
           disabled={lines.length === 0}
           onClick={() => {
-            confirmLines(lines);
+            destination.onConfirm(lines);
           }}
         >
           {variantAddLabel(product, lines)}
@@ -215,7 +233,13 @@ function VariantChooser({ target }: { target: Extract<ProductDialogTarget, { kin
   );
 }
 
-function QuantityDialog({ target }: { target: ProductDialogTarget }) {
+function QuantityDialog({
+  target,
+  destination,
+}: {
+  target: ProductDialogTarget;
+  destination: ProductDialogDestination;
+}) {
   const editing = target.kind === 'edit' ? target.line : null;
   const [quantity, setQuantity] = useState<number>(editing?.quantity ?? MIN_QUANTITY);
   const line =
@@ -226,13 +250,13 @@ function QuantityDialog({ target }: { target: ProductDialogTarget }) {
     <Dialog
       open
       onOpenChange={(open) => {
-        if (!open) openProductDialog(null);
+        if (!open) destination.onClose();
       }}
       title={target.product.title}
       description={line.variant_name === '' ? undefined : line.variant_name}
       size="sm"
       onSubmit={() => {
-        confirmLines([line]);
+        destination.onConfirm([line]);
       }}
       footer={
         <>
@@ -242,7 +266,7 @@ function QuantityDialog({ target }: { target: ProductDialogTarget }) {
               size="till"
               icon={<Trash2 />}
               onClick={() => {
-                removeCartLine(editing.key);
+                destination.onRemove(editing.key);
               }}
             >
               Remove
@@ -269,14 +293,36 @@ function QuantityDialog({ target }: { target: ProductDialogTarget }) {
   );
 }
 
-/** The product dialog (`AddDialog`): a new add, or a cart line to change or remove. */
-export function AddDialog() {
-  const target = useProductDialog();
+/**
+ * The product dialog for any destination: a new add of a product, or a line to change
+ * or remove. Nothing shows while `target` is null.
+ */
+export function ProductDialog({
+  target,
+  ...destination
+}: { target: ProductDialogTarget | null } & ProductDialogDestination) {
   if (target === null) return null;
   // Keyed by what it edits, so a second opening starts from the line as it is now.
   const key = target.kind === 'edit' ? `edit:${target.line.key}` : `add:${target.product._id}`;
   if (target.kind === 'add' && dialogVariants(target.product).length > 1) {
-    return <VariantChooser key={key} target={target} />;
+    return <VariantChooser key={key} target={target} destination={destination} />;
   }
-  return <QuantityDialog key={key} target={target} />;
+  return <QuantityDialog key={key} target={target} destination={destination} />;
+}
+
+const closeTillDialog = () => {
+  openProductDialog(null);
+};
+
+/** The till's product dialog (`AddDialog`): its lines go to the till's cart. */
+export function AddDialog() {
+  const target = useProductDialog();
+  return (
+    <ProductDialog
+      target={target}
+      onConfirm={confirmLines}
+      onRemove={removeCartLine}
+      onClose={closeTillDialog}
+    />
+  );
 }

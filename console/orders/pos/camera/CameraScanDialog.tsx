@@ -8,8 +8,22 @@ type CameraPhase = { kind: 'starting' } | { kind: 'scanning' } | { kind: 'failed
 
 const STARTING: CameraPhase = { kind: 'starting' };
 
+/**
+ * What a scanned code is handed to. A promise holds the next read back until it settles,
+ * so codes are looked up one at a time.
+ */
+export type CodeHandler = (code: string) => void | Promise<void>;
+
 /** The live picture and the reading of it; mounted only while the dialog is open. */
-function CameraView({ onCode }: { onCode: (code: string) => void }) {
+function CameraView({
+  onCode,
+  keepScanning,
+  status,
+}: {
+  onCode: CodeHandler;
+  keepScanning: boolean;
+  status: string | null;
+}) {
   const videoRef = useRef<HTMLVideoElement>(null);
   const [attempt, setAttempt] = useState(0);
   const [phase, setPhase] = useState<CameraPhase>(STARTING);
@@ -26,13 +40,21 @@ function CameraView({ onCode }: { onCode: (code: string) => void }) {
         setPhase({ kind: 'scanning' });
       },
       onCode: (code) => {
-        handler.current(code);
+        const handled = handler.current(code);
+        if (!keepScanning) return;
+        // The run ended with its code: once that is handled, read the next one.
+        void Promise.resolve(handled)
+          .catch(() => undefined)
+          .then(() => {
+            setPhase(STARTING);
+            setAttempt((count) => count + 1);
+          });
       },
       onFailed: (text) => {
         setPhase({ kind: 'failed', text });
       },
     });
-  }, [attempt]);
+  }, [attempt, keepScanning]);
 
   return (
     <div className="pos-camera">
@@ -69,27 +91,60 @@ function CameraView({ onCode }: { onCode: (code: string) => void }) {
           {phase.kind === 'starting' ? 'Starting camera...' : 'Hold the barcode up to the camera'}
         </p>
       )}
+      {status !== null && (
+        <p className="pos-camera__text pos-camera__status" role="status">
+          {status}
+        </p>
+      )}
     </div>
   );
 }
 
+export interface CameraScannerProps {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  /** Every code read; without `keepScanning` the destination closes the scanner. */
+  onCode: CodeHandler;
+  /** Reads code after code (each once the last is handled) until closed. */
+  keepScanning?: boolean;
+  /** A line under the picture about the last code, e.g. what it added. */
+  status?: string | null;
+  title?: string;
+}
+
 /**
- * "Scan barcode": reads a code with the device's camera and hands the first one read to
- * `onScan` (the till's own scan handling), closing as it does. Closing the dialog any
- * other way turns the camera off too.
+ * The camera scanner for any destination: reads codes with the device's camera and hands
+ * them to `onCode`. Closing the dialog turns the camera off.
+ */
+export function CameraScanner({
+  open,
+  onOpenChange,
+  onCode,
+  keepScanning = false,
+  status = null,
+  title = 'Scan barcode',
+}: CameraScannerProps) {
+  return (
+    <Dialog open={open} onOpenChange={onOpenChange} title={title} size="sm">
+      {open && <CameraView onCode={onCode} keepScanning={keepScanning} status={status} />}
+    </Dialog>
+  );
+}
+
+/**
+ * The till's "Scan barcode": hands the first code read to `onScan` (the till's own scan
+ * handling), closing as it does.
  */
 export function CameraScanDialog({ onScan }: { onScan: (code: string) => void }) {
   const open = useCameraScanOpen();
   return (
-    <Dialog open={open} onOpenChange={setCameraScanOpen} title="Scan barcode" size="sm">
-      {open && (
-        <CameraView
-          onCode={(code) => {
-            setCameraScanOpen(false);
-            onScan(code);
-          }}
-        />
-      )}
-    </Dialog>
+    <CameraScanner
+      open={open}
+      onOpenChange={setCameraScanOpen}
+      onCode={(code) => {
+        setCameraScanOpen(false);
+        onScan(code);
+      }}
+    />
   );
 }
