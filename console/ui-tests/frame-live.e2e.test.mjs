@@ -209,6 +209,22 @@ describe('the frame on the demo shop of the real local backend, in Chromium', ()
     }
   });
 
+  it('keeps what the seller typed when the window crosses between the two frames', async () => {
+    // The wide and the narrow frame are different trees; the screen must not be remounted
+    // (and its unsaved input lost) when a window is resized or maximised across the edge.
+    const page = await open(owner, { path: '/tools/invoices/new', ...DESKTOP });
+    const name = page.getByLabel('Customer or business name');
+    await name.fill('Duka la Mama Amina');
+    for (const size of [PHONE, DESKTOP]) {
+      await page.setViewportSize(size);
+      await page.waitForFunction(
+        (wide) => document.querySelector(wide ? '.wide-frame' : '.narrow-frame') !== null,
+        size === DESKTOP,
+      );
+      assert.equal(await name.inputValue(), 'Duka la Mama Amina', `at ${size.width} wide`);
+    }
+  });
+
   it('keeps a staff member without manage_orders away from the orders', async () => {
     const staffList = await backend.api('GET', '/staff', { token: owner.token });
     const member = staffList.body.staff.find((entry) => entry.email === DEMO_STAFF);

@@ -8,6 +8,7 @@ import { NarrowFrame } from './NarrowFrame';
 import { PAYOUT_SETTINGS_PATH } from './payoutPrompt';
 import { PayoutSetupModal } from './PayoutSetupModal';
 import { ScreenBoundary } from './ScreenBoundary';
+import { useScreenHost } from './ScreenSlot';
 import { useCommandShortcut } from './useCommandShortcut';
 import { useDelayedNavigate } from './useDelayedNavigate';
 import { useLayoutClass } from './useLayoutClass';
@@ -31,6 +32,7 @@ export function AppFrame({ children }: { children?: ReactNode }) {
   const navigateLater = useDelayedNavigate();
   // The screen's code may still be on its way: its place waits for it, the frame does not.
   const content = <ScreenBoundary placement="frame">{children ?? <Outlet />}</ScreenBoundary>;
+  const screen = useScreenHost(content);
   // The bell's count and desktop notifications follow the inbox while the frame is up.
   useNotificationsPoller();
 
@@ -48,10 +50,11 @@ export function AppFrame({ children }: { children?: ReactNode }) {
       data-layout={layout}
     >
       {wide ? (
-        <WideFrame onOpenSearch={openPalette}>{content}</WideFrame>
+        <WideFrame onOpenSearch={openPalette}>{screen.slot}</WideFrame>
       ) : (
-        <NarrowFrame>{content}</NarrowFrame>
+        <NarrowFrame>{screen.slot}</NarrowFrame>
       )}
+      {screen.portal}
       <CommandPalette
         open={paletteOpen}
         onOpenChange={setPaletteOpen}
