@@ -134,6 +134,26 @@ TEST_F(CommerceInvoices, AManualOrderForAPickedCustomerWaitsOnTheirInvoice) {
   EXPECT_NE(unknown.raw.find("customer._id"), std::string::npos) << unknown.raw;
 }
 
+TEST_F(CommerceInvoices, AnEditorOpenedForABuyerFindsThemHoweverManyCameAfter) {
+  // The plain search lists the newest 50; Amina was the first customer of the store.
+  for (int i = 0; i < 50; ++i) {
+    JsonAnswer later = request(client_, "POST", "/buyers",
+                               {{"first_name", "Later " + std::to_string(i)},
+                                {"email", "later" + std::to_string(i) + "@example.com"}},
+                               shop_.token);
+    ASSERT_EQ(later.status, 201) << later.raw;
+  }
+  const Json newest = getJson(client_, shop_, "/invoices/customers/search")["customers"];
+  for (const auto& customer : newest) {
+    ASSERT_NE(customer["_id"], customerId_) << "the fixture must fall outside the first page";
+  }
+  const Json found =
+      getJson(client_, shop_, "/invoices/customers/search?id=" + customerId_)["customers"];
+  ASSERT_EQ(found.size(), 1u) << found.dump();
+  EXPECT_EQ(found[0]["_id"], customerId_);
+  EXPECT_EQ(found[0]["name"], "Amina Hassan");
+}
+
 TEST_F(CommerceInvoices, SendPayByLinkAndTheOrderIsPaid) {
   const Json invoice = createInvoice();
   EXPECT_EQ(action(invoice, "mark-paid").status, 409) << "a draft is sent before it is paid";

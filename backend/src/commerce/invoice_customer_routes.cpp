@@ -69,6 +69,8 @@ void registerInvoiceCustomerRoutes(Api& api, Services& services) {
 
   api.get("/invoices/customers/search", billing, [&services](RequestContext& context) -> Answer {
     const std::string search = lowerCase(trimmed(context.query("q").value_or("")));
+    // `id` finds one customer however old, for an editor opened for a given buyer.
+    const std::string only = trimmed(context.query("id").value_or(""));
     return services.db.read([&](Session& session) {
       const std::string seller = context.sellerId();
       const std::vector<Json> orders = ordersBetween(session, seller, "", "");
@@ -79,10 +81,11 @@ void registerInvoiceCustomerRoutes(Api& api, Services& services) {
         const std::string haystack =
             lowerCase(customerName(customer) + " " + textField(customer, "email") + " " +
                       textField(customer, "phone") + " " + textField(customer, "kra_pin"));
-        if (!search.empty() && haystack.find(search) == std::string::npos) {
+        const std::string id = textField(customer, "_id");
+        if ((!search.empty() && haystack.find(search) == std::string::npos) ||
+            (!only.empty() && id != only)) {
           continue;
         }
-        const std::string id = textField(customer, "_id");
         long count = 0;
         money::Cents owed = 0;
         for (const Json& order : orders) {
