@@ -2,7 +2,6 @@ import {
   ArrowDownWideNarrow,
   ArrowUpNarrowWide,
   Columns3,
-  Download,
   Ellipsis,
   Plus,
   ReceiptText,
@@ -17,7 +16,6 @@ import {
   Button,
   Checkbox,
   Chip,
-  Dialog,
   Drawer,
   EmptyState,
   IconButton,
@@ -29,6 +27,8 @@ import {
   Spinner,
 } from '../ui';
 import { ColumnsPanel } from './ColumnsPanel';
+import { CsvExportMenu } from './CsvExportMenu';
+import { NoticeDialog, type Notice } from './NoticeDialog';
 import { OfflineSalesBanner } from './OfflineSalesBanner';
 import { OrderCards } from './OrderCards';
 import { OrderMetricsStrip } from './OrderMetricsStrip';
@@ -64,15 +64,11 @@ import {
 import { orderMetrics } from './orderMetrics';
 import type { Order } from './orderRecord';
 import { SORT_FIELD_LABELS, nextSortField, reverseSort, sortOrders } from './orderSort';
+import { SelectionBar } from './SelectionBar';
 import './OrderListScreen.css';
 
 const SEARCH_DEBOUNCE_MS = 300;
 const LOAD_MORE_MARGIN_PX = 300;
-
-interface Notice {
-  readonly title: string;
-  readonly message: string;
-}
 
 const BULK_FAILURE: Readonly<Record<BulkAction, string>> = {
   cancel: 'Failed to cancel some orders.',
@@ -209,16 +205,7 @@ export function OrderListScreen() {
         icon={refreshing ? <Spinner size="sm" label="Refreshing" /> : <RefreshCw />}
         onClick={() => void refreshOrders()}
       />
-      <Menu
-        align="end"
-        trigger={
-          <Button icon={<Download />} variant="secondary">
-            Export
-          </Button>
-        }
-      >
-        <MenuItem onSelect={exportCsv}>Export as CSV</MenuItem>
-      </Menu>
+      <CsvExportMenu onExport={exportCsv} />
       {wide && (
         <Menu
           align="end"
@@ -369,10 +356,10 @@ export function OrderListScreen() {
         {wide && (
           <div className="orders-selection">
             {selectedCount > 0 && (
-              <div className="orders-selection__bar" role="status">
-                <span>
-                  {selectedCount === 1 ? '1 order selected' : `${selectedCount} orders selected`}
-                </span>
+              <SelectionBar
+                text={selectedCount === 1 ? '1 order selected' : `${selectedCount} orders selected`}
+                onDeselect={clearSelection}
+              >
                 <Button
                   variant="danger"
                   size="sm"
@@ -381,10 +368,7 @@ export function OrderListScreen() {
                 >
                   Cancel
                 </Button>
-                <Button variant="ghost" size="sm" onClick={clearSelection}>
-                  Deselect all
-                </Button>
-              </div>
+              </SelectionBar>
             )}
             <Checkbox
               label="Select all"
@@ -424,24 +408,11 @@ export function OrderListScreen() {
         <ColumnsPanel columns={columns} onToggle={toggleOrderColumn} onMove={moveOrderColumn} />
       </Drawer>
 
-      <Dialog
-        open={notice !== null}
-        onOpenChange={(open) => {
-          if (!open) setNotice(null);
+      <NoticeDialog
+        notice={notice}
+        onClose={() => {
+          setNotice(null);
         }}
-        title={notice?.title ?? ''}
-        description={notice?.message}
-        size="sm"
-        footer={
-          <Button
-            variant="primary"
-            onClick={() => {
-              setNotice(null);
-            }}
-          >
-            OK
-          </Button>
-        }
       />
     </div>
   );

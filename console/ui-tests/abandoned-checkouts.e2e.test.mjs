@@ -38,13 +38,6 @@ describe('abandoned checkouts against the demo shop, in Chromium', () => {
   const nameOf = (checkout) => checkout.shipping_address?.full_name || 'Unknown';
   const rowOf = (checkout) =>
     table().getByRole('row').filter({ hasText: checkout.shipping_address.email });
-  const mailFor = async (email) => {
-    const answer = await requestJson(
-      `${backend.origin}/dev/mailbox?to=${encodeURIComponent(email)}`,
-    );
-    assert.equal(answer.status, 200, JSON.stringify(answer.body));
-    return answer.body.messages ?? [];
-  };
 
   before(async () => {
     backend = await startLiveBackend({ demo: true });
@@ -145,13 +138,16 @@ describe('abandoned checkouts against the demo shop, in Chromium', () => {
     );
     assert.ok(target, 'one demo checkout waits for its recovery e-mail');
     const email = target.shipping_address.email;
-    assert.equal((await mailFor(email)).filter((m) => RECOVERY_SUBJECT.test(m.subject)).length, 0);
+    assert.equal(
+      (await backend.mailbox(email)).filter((m) => RECOVERY_SUBJECT.test(m.subject)).length,
+      0,
+    );
     const row = rowOf(target);
     await row.getByText('Not sent', { exact: true }).waitFor();
     await row.getByRole('button', { name: `Send recovery email to ${nameOf(target)}` }).click();
     await row.getByText('Sent', { exact: true }).waitFor();
     const message = await until('the recovery e-mail in the mailbox', async () =>
-      (await mailFor(email)).find((entry) => RECOVERY_SUBJECT.test(entry.subject)),
+      (await backend.mailbox(email)).find((entry) => RECOVERY_SUBJECT.test(entry.subject)),
     );
     assert.match(message.body, /Complete your purchase here/);
     // The backend keeps it: a reload still says "Sent".

@@ -221,7 +221,7 @@ describe('the drafts screen against the demo shop, in Chromium', () => {
   });
 
   it('opens a draft in the create-order screen, by tapping it or with "Edit"', async () => {
-    await rows().filter({ hasText: amina.order_number }).locator('.draft-row__items').click();
+    await rows().filter({ hasText: amina.order_number }).locator('.order-summary__items').click();
     await until('the create-order screen', async () => {
       const url = new URL(page().url());
       return url.pathname === '/create-order' && url.searchParams.get('draft_id') === amina._id;

@@ -15,7 +15,6 @@ import {
   closePages,
   dismissPayoutPrompt,
   openSignedIn,
-  requestJson,
   shoot,
   shootPair,
   startLiveBackend,
@@ -47,13 +46,6 @@ describe('the new-invoice editor against the demo shop, in Chromium', () => {
       `${method} ${path}: ${answer.status} ${JSON.stringify(answer.body)}`,
     );
     return answer.body;
-  };
-  const mailFor = async (email) => {
-    const answer = await requestJson(
-      `${backend.origin}/dev/mailbox?to=${encodeURIComponent(email)}`,
-    );
-    assert.equal(answer.status, 200, JSON.stringify(answer.body));
-    return answer.body.messages ?? [];
   };
   const unbilledOf = async (id) =>
     (await api('GET', `/invoices/customers/${id}/unbilled-orders`)).orders;
@@ -250,7 +242,7 @@ describe('the new-invoice editor against the demo shop, in Chromium', () => {
       [['Delivery to site', 2]],
     );
     const mail = await until(`the invoice mail to ${customer.email}`, async () =>
-      (await mailFor(customer.email)).find((message) =>
+      (await backend.mailbox(customer.email)).find((message) =>
         message.subject.includes(invoice.invoice_number),
       ),
     );
@@ -303,7 +295,7 @@ describe('the new-invoice editor against the demo shop, in Chromium', () => {
       await page().getByText('Saved as draft', { exact: true }).waitFor();
       await page().getByText('The mail service is not answering.', { exact: true }).waitFor();
       assert.equal((await api('GET', `/invoices/${id}`)).stored_status, 'draft');
-      assert.deepEqual(await mailFor(email), []);
+      assert.deepEqual(await backend.mailbox(email), []);
     } finally {
       await page().unroute('**/invoices/*/send');
     }

@@ -232,10 +232,7 @@ describe('invoices against the demo shop, in Chromium', () => {
     await actions().getByRole('button', { name: 'Send invoice' }).click();
     assert.equal(await notice('Done'), `Sent to ${draftEmail}`);
     const mail = await until('the invoice e-mail in the development mailbox', async () => {
-      const answer = await requestJson(
-        `${backend.origin}/dev/mailbox?to=${encodeURIComponent(draftEmail)}`,
-      );
-      return (answer.body?.messages ?? []).find((message) =>
+      return (await backend.mailbox(draftEmail)).find((message) =>
         JSON.stringify(message).includes(`Invoice ${draft.invoice_number}`),
       );
     });

@@ -153,6 +153,7 @@ export async function requestJson(url, { method = 'GET', body, token } = {}) {
  * - `apiBase`: the API's base address (`http://127.0.0.1:PORT/api/v1`);
  * - `origin`: the server's own origin, under which the development pages live;
  * - `api(method, path, { body, token })`: a JSON request to a path under `apiBase`;
+ * - `mailbox(email)`: the messages the development mailbox holds for `email`;
  * - `newestCode(email, notBefore = 0)`: waits for the newest one-time code the development
  *   mailbox holds for `email`, sent at `notBefore` (milliseconds since the epoch) or later;
  * - `signIn(email, password = DEMO_PASSWORD)`: a session opened through the sign-in API
@@ -211,13 +212,17 @@ export async function startLiveBackend({
   const api = (method, path, options = {}) =>
     requestJson(`${apiBase}${path}`, { ...options, method });
 
+  async function mailbox(email) {
+    const answer = await requestJson(`${origin}/dev/mailbox?to=${encodeURIComponent(email)}`);
+    if (answer.status !== 200) {
+      throw new Error(`The development mailbox answered ${answer.status} for ${email}`);
+    }
+    return answer.body?.messages ?? [];
+  }
+
   async function newestCode(email, notBefore = 0) {
     return until(`a sign-in code for ${email}`, async () => {
-      const answer = await requestJson(`${origin}/dev/mailbox?to=${encodeURIComponent(email)}`);
-      if (answer.status !== 200) {
-        throw new Error(`The development mailbox answered ${answer.status} for ${email}`);
-      }
-      const message = (answer.body?.messages ?? []).find(
+      const message = (await mailbox(email)).find(
         (entry) => typeof entry.code === 'string' && Date.parse(entry.sent_at) >= notBefore,
       );
       return message?.code;
@@ -287,6 +292,7 @@ export async function startLiveBackend({
     apiBase,
     origin,
     api,
+    mailbox,
     newestCode,
     signIn,
     registerSeller,

@@ -1,4 +1,4 @@
-import { Download, RefreshCw, ShoppingCart } from 'lucide-react';
+import { RefreshCw, ShoppingCart } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useRef, type UIEvent } from 'react';
 import { useNavigate } from 'react-router';
 import { CSV_MEDIA_TYPE } from '../../core/csv/csvText';
@@ -9,14 +9,14 @@ import {
   Chip,
   EmptyState,
   IconButton,
-  Menu,
-  MenuItem,
   PageHeader,
   ScreenPage,
   SearchField,
   Spinner,
 } from '../../ui';
 import { saveFile } from '../../core/platform/saveFile';
+import { CsvExportMenu } from '../CsvExportMenu';
+import { SelectionBar } from '../SelectionBar';
 import {
   RECOVERY_FILTERS,
   checkoutFigures,
@@ -180,18 +180,7 @@ export function AbandonedCheckoutsScreen() {
               disabled={refreshing}
               onClick={() => void refreshCheckouts()}
             />
-            {wide && (
-              <Menu
-                align="end"
-                trigger={
-                  <Button icon={<Download />} variant="secondary">
-                    Export
-                  </Button>
-                }
-              >
-                <MenuItem onSelect={exportCsv}>Export as CSV</MenuItem>
-              </Menu>
-            )}
+            {wide && <CsvExportMenu onExport={exportCsv} />}
           </>
         }
       />
@@ -239,8 +228,10 @@ export function AbandonedCheckoutsScreen() {
       )}
 
       {selectedCount > 0 && (
-        <div className="abandoned-bulk" role="status">
-          <span>{`${countText(selectedCount, 'checkout', 'checkouts')} selected`}</span>
+        <SelectionBar
+          text={`${countText(selectedCount, 'checkout', 'checkouts')} selected`}
+          onDeselect={clearCheckoutSelection}
+        >
           <Button
             variant="primary"
             size="sm"
@@ -249,10 +240,7 @@ export function AbandonedCheckoutsScreen() {
           >
             Send recovery
           </Button>
-          <Button variant="ghost" size="sm" onClick={clearCheckoutSelection}>
-            Deselect all
-          </Button>
-        </div>
+        </SelectionBar>
       )}
 
       {body}

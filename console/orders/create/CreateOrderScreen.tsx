@@ -7,7 +7,6 @@ import {
   Checkbox,
   Chip,
   ConfirmDialog,
-  Dialog,
   PageHeader,
   ScreenPage,
   TextField,
@@ -23,6 +22,7 @@ import { useAuthStore } from '../../core/session/authStore';
 import { getSyncStatus } from '../../core/sync/syncStatus';
 import { customerOfBody } from '../../customers/customerRecord';
 import { renderOrder, printHTML, wrapDocument } from '../../printing/templates';
+import { NoticeDialog, type Notice } from '../NoticeDialog';
 import { ProductDialog } from '../pos/AddDialog';
 import { lineFor } from '../pos/cart';
 import { CameraScanner } from '../pos/camera/CameraScanDialog';
@@ -82,12 +82,6 @@ const TOAST_MS = 4_000;
 const FOUND_STATUS_MS = 1_000;
 const MISS_STATUS_MS = 1_500;
 
-interface Alert {
-  title: string;
-  message: string;
-  onOk?: () => void;
-}
-
 /** The failure's text: the backend's `error`, else the error's own, else the fallback. */
 function failureText(error: unknown, fallback: string): string {
   const own = error instanceof Error && error.message !== '' ? error.message : fallback;
@@ -108,32 +102,6 @@ function createdOrder(body: unknown): { id: string; number: string } {
 function isOffline(): boolean {
   const status = getSyncStatus();
   return status.forcedOffline || !status.online;
-}
-
-function AlertDialog({ alert, onClose }: { alert: Alert | null; onClose: () => void }) {
-  return (
-    <Dialog
-      open={alert !== null}
-      role="alertdialog"
-      onOpenChange={(open) => {
-        if (!open) onClose();
-      }}
-      title={alert?.title ?? ''}
-      description={alert?.message}
-      size="sm"
-      footer={
-        <Button
-          variant="primary"
-          onClick={() => {
-            onClose();
-            alert?.onOk?.();
-          }}
-        >
-          OK
-        </Button>
-      }
-    />
-  );
 }
 
 function TagsField({
@@ -194,7 +162,7 @@ export function CreateOrderScreen() {
   const tillBranches = useTillBranches();
 
   const [saving, setSaving] = useState(false);
-  const [alert, setAlert] = useState<Alert | null>(null);
+  const [alert, setAlert] = useState<Notice | null>(null);
   const [offerOffline, setOfferOffline] = useState(false);
   const [picker, setPicker] = useState<{ search: string } | null>(null);
   const [customOpen, setCustomOpen] = useState(false);
@@ -696,8 +664,8 @@ export function CreateOrderScreen() {
         status={cameraStatus}
         title="Scan"
       />
-      <AlertDialog
-        alert={alert}
+      <NoticeDialog
+        notice={alert}
         onClose={() => {
           setAlert(null);
         }}

@@ -10,7 +10,6 @@ import {
   IconButton,
   SearchField,
   Select,
-  Spinner,
   TextField,
 } from '../../ui';
 import { customerAPI } from '../../core/api';
@@ -23,6 +22,7 @@ import {
   type OrderAddress,
   type OrderCustomer,
 } from './createOrderForm';
+import { SearchPicker } from './SearchPicker';
 import { useDebouncedSearch } from './useDebouncedSearch';
 
 export const CUSTOMER_LIMIT = 20;
@@ -58,54 +58,45 @@ function SelectBody({
   const { results, loading } = useDebouncedSearch(search, searchCustomers);
   return (
     <div className="co-picker">
-      <SearchField
-        label="Search customers"
-        hideLabel
-        placeholder="Search customers..."
-        value={search}
-        onChange={setSearch}
-        autoFocus
-      />
-      {loading && results.length === 0 ? (
-        <div className="co-picker__state">
-          <Spinner />
-        </div>
-      ) : results.length === 0 ? (
-        <EmptyState size="compact" title="No customers found" />
-      ) : (
-        <ul className="co-picker__list" aria-label="Customers">
-          {results.map((customer) => {
-            const name = [text(customer, 'first_name'), text(customer, 'last_name')]
-              .filter((part) => part !== '')
-              .join(' ');
-            const orders = customer.total_orders === undefined ? null : totalOrders(customer);
-            const chosen = marked?._id === customer._id;
-            return (
-              <li key={customer._id}>
-                <button
-                  type="button"
-                  className={cx('co-pick', chosen && 'co-pick--chosen')}
-                  aria-pressed={chosen}
-                  onClick={() => {
-                    setMarked(customer);
-                  }}
-                >
-                  <span className="co-pick__text">
-                    <span className="co-pick__title">{name || text(customer, 'email')}</span>
-                    <span className="co-muted">
-                      {text(customer, 'email')}
-                      {orders === null
-                        ? ''
-                        : ` · ${String(orders)} ${orders === 1 ? 'order' : 'orders'}`}
-                    </span>
+      <SearchPicker
+        noun="Customers"
+        search={search}
+        onSearch={setSearch}
+        loading={loading}
+        count={results.length}
+        emptyTitle="No customers found"
+      >
+        {results.map((customer) => {
+          const name = [text(customer, 'first_name'), text(customer, 'last_name')]
+            .filter((part) => part !== '')
+            .join(' ');
+          const orders = customer.total_orders === undefined ? null : totalOrders(customer);
+          const chosen = marked?._id === customer._id;
+          return (
+            <li key={customer._id}>
+              <button
+                type="button"
+                className={cx('co-pick', chosen && 'co-pick--chosen')}
+                aria-pressed={chosen}
+                onClick={() => {
+                  setMarked(customer);
+                }}
+              >
+                <span className="co-pick__text">
+                  <span className="co-pick__title">{name || text(customer, 'email')}</span>
+                  <span className="co-muted">
+                    {text(customer, 'email')}
+                    {orders === null
+                      ? ''
+                      : ` · ${String(orders)} ${orders === 1 ? 'order' : 'orders'}`}
                   </span>
-                  {chosen && <Check aria-hidden="true" />}
-                </button>
-              </li>
-            );
-          })}
-        </ul>
-      )}
+                </span>
+                {chosen && <Check aria-hidden="true" />}
+              </button>
+            </li>
+          );
+        })}
+      </SearchPicker>
       <div className="co-picker__actions">
         <Button variant="ghost" onClick={onCreate}>
           + Create new customer

@@ -18,6 +18,43 @@ function Row({ label, note, value }: { label: string; note?: string; value: stri
   );
 }
 
+/** A line not yet in the order: its link, and a dash for the amount. */
+function AddRow({ text, onAdd }: { text: string; onAdd: () => void }) {
+  return (
+    <div className="co-sum">
+      <Button variant="ghost" size="sm" className="co-link" onClick={onAdd}>
+        {text}
+      </Button>
+      <span className="co-sum__value">—</span>
+    </div>
+  );
+}
+
+/** An editor line's amount and the button that takes the line off the order. */
+function RemovableValue({
+  label,
+  value,
+  onRemove,
+}: {
+  label: string;
+  value: string;
+  onRemove: () => void;
+}) {
+  return (
+    <>
+      <span className="co-sum__value" aria-label={label}>
+        {value}
+      </span>
+      <IconButton
+        aria-label={`Remove ${label.toLowerCase()}`}
+        icon={<X />}
+        variant="ghost"
+        onClick={onRemove}
+      />
+    </>
+  );
+}
+
 export function PaymentCard({
   form,
   totals,
@@ -57,19 +94,12 @@ export function PaymentCard({
           />
         )}
         {discount === null ? (
-          <div className="co-sum">
-            <Button
-              variant="ghost"
-              size="sm"
-              className="co-link"
-              onClick={() => {
-                onDiscount({ mode: 'amount', text: '' });
-              }}
-            >
-              Add discount
-            </Button>
-            <span className="co-sum__value">—</span>
-          </div>
+          <AddRow
+            text="Add discount"
+            onAdd={() => {
+              onDiscount({ mode: 'amount', text: '' });
+            }}
+          />
         ) : (
           <div className="co-sum co-sum--editor">
             <span className="co-sum__label">Discount</span>
@@ -89,33 +119,22 @@ export function PaymentCard({
                 onDiscount({ ...discount, text: event.target.value });
               }}
             />
-            <span className="co-sum__value" aria-label="Discount">
-              −{money(totals.orderDiscountCents)}
-            </span>
-            <IconButton
-              aria-label="Remove discount"
-              icon={<X />}
-              variant="ghost"
-              onClick={() => {
+            <RemovableValue
+              label="Discount"
+              value={`−${money(totals.orderDiscountCents)}`}
+              onRemove={() => {
                 onDiscount(null);
               }}
             />
           </div>
         )}
         {!shippingOpen ? (
-          <div className="co-sum">
-            <Button
-              variant="ghost"
-              size="sm"
-              className="co-link"
-              onClick={() => {
-                onShipping({ kind: 'free' });
-              }}
-            >
-              Add shipping or delivery
-            </Button>
-            <span className="co-sum__value">—</span>
-          </div>
+          <AddRow
+            text="Add shipping or delivery"
+            onAdd={() => {
+              onShipping({ kind: 'free' });
+            }}
+          />
         ) : (
           <div className="co-sum co-sum--editor">
             <span className="co-sum__label">Shipping</span>
@@ -153,14 +172,10 @@ export function PaymentCard({
                 }}
               />
             )}
-            <span className="co-sum__value" aria-label="Shipping">
-              {money(totals.shippingCents)}
-            </span>
-            <IconButton
-              aria-label="Remove shipping"
-              icon={<X />}
-              variant="ghost"
-              onClick={() => {
+            <RemovableValue
+              label="Shipping"
+              value={money(totals.shippingCents)}
+              onRemove={() => {
                 onShipping(null);
               }}
             />

@@ -1,9 +1,10 @@
 import { ImageOff } from 'lucide-react';
 import { useState } from 'react';
-import { Button, Dialog, EmptyState, SearchField, Spinner } from '../../ui';
+import { Button, Dialog } from '../../ui';
 import type { Product } from '../../catalogue/productRecord';
 import { formatPrice } from '../../core/money';
 import { optionsLabel, searchProducts } from './productSearch';
+import { SearchPicker } from './SearchPicker';
 import { useDebouncedSearch } from './useDebouncedSearch';
 
 function ProductRow({ product, onPick }: { product: Product; onPick: (product: Product) => void }) {
@@ -45,30 +46,18 @@ function PickerBody({
   const { results, loading } = useDebouncedSearch(search, searchProducts);
   return (
     <div className="co-picker">
-      <SearchField
-        label="Search products"
-        hideLabel
-        placeholder="Search products..."
-        value={search}
-        onChange={setSearch}
-        autoFocus
-      />
-      {loading && results.length === 0 ? (
-        <div className="co-picker__state">
-          <Spinner />
-        </div>
-      ) : results.length === 0 ? (
-        <EmptyState
-          size="compact"
-          title={search.trim().length >= 2 ? 'No products found' : 'No products available'}
-        />
-      ) : (
-        <ul className="co-picker__list" aria-label="Products">
-          {results.map((product) => (
-            <ProductRow key={product._id} product={product} onPick={onPick} />
-          ))}
-        </ul>
-      )}
+      <SearchPicker
+        noun="Products"
+        search={search}
+        onSearch={setSearch}
+        loading={loading}
+        count={results.length}
+        emptyTitle={search.trim().length >= 2 ? 'No products found' : 'No products available'}
+      >
+        {results.map((product) => (
+          <ProductRow key={product._id} product={product} onPick={onPick} />
+        ))}
+      </SearchPicker>
     </div>
   );
 }

@@ -117,6 +117,20 @@ export function EtimsQr({ url }: { url: string }) {
   );
 }
 
+/** A card's label and value pairs, one line each. */
+function Facts({ rows }: { rows: readonly (readonly [string, string])[] }) {
+  return (
+    <dl className="order-facts">
+      {rows.map(([label, value]) => (
+        <div key={label} className="order-facts__row">
+          <dt>{label}</dt>
+          <dd>{value}</dd>
+        </div>
+      ))}
+    </dl>
+  );
+}
+
 export function FulfilmentCard({ order }: { order: Order }) {
   const rows: [string, string | undefined][] = [
     ['Status', order.delivery_status ?? order.fulfillment_status],
@@ -129,14 +143,7 @@ export function FulfilmentCard({ order }: { order: Order }) {
   );
   return (
     <Card title="Fulfillment">
-      <dl className="order-facts">
-        {shown.map(([label, value]) => (
-          <div key={label} className="order-facts__row">
-            <dt>{label}</dt>
-            <dd>{value}</dd>
-          </div>
-        ))}
-      </dl>
+      <Facts rows={shown} />
     </Card>
   );
 }
@@ -274,14 +281,7 @@ export function DetailsCard({ order }: { order: Order }) {
   ];
   return (
     <Card title="Order details">
-      <dl className="order-facts">
-        {rows.map(([label, value]) => (
-          <div key={label} className="order-facts__row">
-            <dt>{label}</dt>
-            <dd>{value}</dd>
-          </div>
-        ))}
-      </dl>
+      <Facts rows={rows} />
     </Card>
   );
 }

@@ -17,7 +17,6 @@ import {
   Button,
   Card,
   ConfirmDialog,
-  Dialog,
   Menu,
   MenuItem,
   PageHeader,
@@ -31,6 +30,7 @@ import { apiErrorText, orderAPI } from '../../core/api';
 import { useSeller } from '../../core/session/authStore';
 import { getTableStore } from '../../core/tables/syncTables';
 import { printHTML, usePrintTemplatesStore } from '../../printing/templates';
+import { NoticeDialog, type Notice } from '../NoticeDialog';
 import { isCancelled } from '../orderDisplay';
 import type { Order } from '../orderRecord';
 import {
@@ -72,11 +72,6 @@ import { createScreenToast } from './screenToast';
 import './OrderDetailScreen.css';
 
 type Confirmable = 'cancel' | 'archive' | 'fulfil' | 'markPaid';
-
-interface Notice {
-  readonly title: string;
-  readonly message: string;
-}
 
 /** The device's copy of the order, found by its id or by the client id of an offline sale. */
 async function cachedOrderRow(id: string): Promise<unknown> {
@@ -944,26 +939,12 @@ function OrderDetail({ id }: { id: string }) {
         tone={dialog?.danger === true ? 'danger' : 'default'}
         onConfirm={() => dialog?.run() ?? Promise.resolve()}
       />
-      <Dialog
-        open={notice !== null}
-        onOpenChange={(open) => {
-          if (!open) setNotice(null);
-        }}
-        title={notice?.title ?? ''}
-        description={notice?.message}
-        size="sm"
-        role="alertdialog"
+      <NoticeDialog
         hideClose
-        footer={
-          <Button
-            variant="primary"
-            onClick={() => {
-              setNotice(null);
-            }}
-          >
-            OK
-          </Button>
-        }
+        notice={notice}
+        onClose={() => {
+          setNotice(null);
+        }}
       />
       <div className="order-toast-region" aria-live="polite">
         {shownToast !== null && (

@@ -1,32 +1,22 @@
-import { FilePen, Plus, RefreshCw, SearchX, Trash2, WifiOff } from 'lucide-react';
-import { useEffect, useMemo, useState, type UIEvent } from 'react';
+import { FilePen, Plus, RefreshCw, Trash2, WifiOff } from 'lucide-react';
+import { useEffect, useMemo, useState } from 'react';
 import { useNavigate } from 'react-router';
 import { RequireScreen } from '../../core/frame/AccessNotice';
 import { useLayoutClass } from '../../core/frame/useLayoutClass';
-import { formatPrice } from '../../core/money';
 import { useNow } from '../../core/notifications/useNow';
 import {
   Badge,
   Button,
-  ConfirmDialog,
-  Dialog,
   EmptyState,
   IconButton,
-  List,
   PageHeader,
   ScreenPage,
   SearchField,
   Spinner,
 } from '../../ui';
-import {
-  archivedCustomerName,
-  archivedItemsSummary,
-  customerEmail,
-  initials,
-  relativeDate,
-  searchArchived,
-} from '../archivedOrders';
-import { unitCountText } from '../orderDisplay';
+import { relativeDate, searchArchived } from '../archivedOrders';
+import { OrderActionConfirm } from '../OrderActionConfirm';
+import { OrderSummaryList } from '../OrderSummaryList';
 import type { Order } from '../orderRecord';
 import { draftEditPath, draftUpdatedAt, lastUpdated, totalValueText } from './draftList';
 import {
@@ -39,92 +29,9 @@ import {
 } from './draftsStore';
 import './DraftsScreen.css';
 
-const LOAD_MORE_MARGIN_PX = 300;
-const ROW_HEIGHT = 76;
-const CARD_HEIGHT = 168;
 const CLOCK_TICK_MS = 60_000;
-
-interface RowProps {
-  readonly draft: Order;
-  readonly nowMs: number;
-  readonly wide: boolean;
-  readonly onEdit: (draft: Order) => void;
-  readonly onDelete: (draft: Order) => void;
-}
-
-function DraftRow({ draft, nowMs, wide, onEdit, onDelete }: RowProps) {
-  const name = archivedCustomerName(draft);
-  const main = (
-    <>
-      <span className="draft-row__avatar" aria-hidden="true">
-        {initials(name)}
-      </span>
-      <span className="draft-row__stack draft-row__order">
-        <span className="draft-row__number">{draft.order_number}</span>
-        <span className="draft-row__muted">{relativeDate(draftUpdatedAt(draft), nowMs)}</span>
-      </span>
-      <span className="draft-row__stack draft-row__customer">
-        <span className="draft-row__ellipsis">{name}</span>
-        <span className="draft-row__muted draft-row__ellipsis">{customerEmail(draft)}</span>
-      </span>
-      <span className="draft-row__items draft-row__ellipsis">{archivedItemsSummary(draft)}</span>
-      <Badge className="draft-row__status" tone="neutral">
-        Draft
-      </Badge>
-      <span className="draft-row__stack draft-row__total">
-        <span className="draft-row__amount">
-          {formatPrice(draft.total, draft.currency ?? 'KES')}
-        </span>
-        <span className="draft-row__muted">{unitCountText(draft)}</span>
-      </span>
-    </>
-  );
-  // The buttons act on their own; a click on them must not also open the draft.
-  const stop = (event: UIEvent) => {
-    event.stopPropagation();
-  };
-  if (wide) {
-    return (
-      <div className="draft-row">
-        {main}
-        <span onClick={stop}>
-          <IconButton
-            aria-label={`Delete ${draft.order_number}`}
-            icon={<Trash2 />}
-            onClick={() => {
-              onDelete(draft);
-            }}
-          />
-        </span>
-      </div>
-    );
-  }
-  return (
-    <div className="draft-card">
-      <div className="draft-row">{main}</div>
-      <div className="draft-card__actions" onClick={stop}>
-        <Button
-          size="sm"
-          onClick={() => {
-            onEdit(draft);
-          }}
-        >
-          Edit
-        </Button>
-        <Button
-          size="sm"
-          variant="danger"
-          icon={<Trash2 />}
-          onClick={() => {
-            onDelete(draft);
-          }}
-        >
-          Delete
-        </Button>
-      </div>
-    </div>
-  );
-}
+const DRAFT_STATUS = { label: 'Draft', tone: 'neutral' } as const;
+const DELETE_FAILED = { title: 'Error', message: 'Could not delete draft. Try again.' };
 
 /** Saved draft orders: reopened in the create-order screen, or deleted. */
 function Drafts() {
@@ -139,7 +46,6 @@ function Drafts() {
   const loadError = useDraftsStore((state) => state.loadError);
   const [search, setSearch] = useState('');
   const [asking, setAsking] = useState<Order | null>(null);
-  const [failed, setFailed] = useState(false);
 
   // Every time the screen gains focus the first page is read again: a draft completed
   // or deleted elsewhere meanwhile must not stay on the list.
@@ -166,12 +72,6 @@ function Drafts() {
   };
   const editDraft = (draft: Order) => {
     void navigate(draftEditPath(draft));
-  };
-  const onScroll = (event: UIEvent<HTMLElement>) => {
-    const element = event.target as HTMLElement;
-    if (element.scrollHeight - element.scrollTop - element.clientHeight < LOAD_MORE_MARGIN_PX) {
-      loadMoreDrafts();
-    }
   };
 
   let body;
@@ -209,38 +109,55 @@ function Drafts() {
     );
   } else {
     body = (
-      <div className="drafts-scroll-watch" onScrollCapture={onScroll}>
-        <List
-          label="Drafts"
-          className="drafts-list"
-          items={shown}
-          getKey={(draft) => draft._id}
-          itemHeight={wide ? ROW_HEIGHT : CARD_HEIGHT}
-          onItemActivate={editDraft}
-          renderItem={(draft) => (
-            <DraftRow
-              draft={draft}
-              nowMs={nowMs}
-              wide={wide}
-              onEdit={editDraft}
-              onDelete={setAsking}
-            />
-          )}
-          empty={
-            <EmptyState
-              size="compact"
-              icon={<SearchX />}
-              title="No matches"
-              text={`Nothing matched “${search.trim()}”. Try a different order number, customer, or product.`}
-            />
-          }
-        />
-        {loadingMore && (
-          <div className="k-screen-state">
-            <Spinner size="sm" label="Loading more drafts" />
-          </div>
+      <OrderSummaryList
+        label="Drafts"
+        className="drafts-list"
+        orders={shown}
+        wide={wide}
+        search={search}
+        onOpen={editDraft}
+        onNearEnd={loadMoreDrafts}
+        when={(draft) => relativeDate(draftUpdatedAt(draft), nowMs)}
+        status={() => DRAFT_STATUS}
+        action={(draft) => (
+          <IconButton
+            aria-label={`Delete ${draft.order_number}`}
+            icon={<Trash2 />}
+            onClick={() => {
+              setAsking(draft);
+            }}
+          />
         )}
-      </div>
+        cardActions={(draft) => (
+          <>
+            <Button
+              size="sm"
+              onClick={() => {
+                editDraft(draft);
+              }}
+            >
+              Edit
+            </Button>
+            <Button
+              size="sm"
+              variant="danger"
+              icon={<Trash2 />}
+              onClick={() => {
+                setAsking(draft);
+              }}
+            >
+              Delete
+            </Button>
+          </>
+        )}
+        footer={
+          loadingMore && (
+            <div className="k-screen-state">
+              <Spinner size="sm" label="Loading more drafts" />
+            </div>
+          )
+        }
+      />
     );
   }
 
@@ -294,41 +211,18 @@ function Drafts() {
       )}
       {body}
 
-      <ConfirmDialog
-        open={asking !== null}
-        onOpenChange={(open) => {
-          if (!open) setAsking(null);
+      {/* The row leaves at once; the dialog closes without waiting for the backend. */}
+      <OrderActionConfirm
+        order={asking}
+        onClose={() => {
+          setAsking(null);
         }}
         title="Delete draft?"
-        message={`${asking?.order_number ?? ''} will be permanently removed.`}
+        message={(number) => `${number} will be permanently removed.`}
         confirmLabel="Delete"
         tone="danger"
-        onConfirm={() => {
-          const draft = asking;
-          if (draft === null) return;
-          // The row leaves at once; the dialog closes without waiting for the backend.
-          void deleteDraft(draft).then((done) => {
-            if (!done) setFailed(true);
-          });
-        }}
-      />
-      <Dialog
-        open={failed}
-        onOpenChange={setFailed}
-        title="Error"
-        description="Could not delete draft. Try again."
-        size="sm"
-        role="alertdialog"
-        footer={
-          <Button
-            variant="primary"
-            onClick={() => {
-              setFailed(false);
-            }}
-          >
-            OK
-          </Button>
-        }
+        run={deleteDraft}
+        failure={DELETE_FAILED}
       />
     </ScreenPage>
   );

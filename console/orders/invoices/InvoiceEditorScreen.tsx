@@ -29,9 +29,11 @@ import {
   parseUnbilledOrders,
   validateInvoice,
   type BillTo,
+  type ConsolidationMode,
   type EditorAction,
   type EditorLine,
   type EditorState,
+  type LineField,
   type SaveMode,
 } from './invoiceEditor';
 import { PAYMENT_TERMS, fmtDate, fmtMoney, type UnbilledOrder } from './invoiceRecord';
@@ -39,6 +41,11 @@ import { dueDate, lineAmountCents, lineAmountText, type InvoiceTotals } from './
 import './InvoiceEditorScreen.css';
 
 type Dispatch = (action: EditorAction) => void;
+
+const CONSOLIDATION_CHOICES: readonly (readonly [ConsolidationMode, string])[] = [
+  ['consolidate', 'Consolidate'],
+  ['itemize', 'Itemize'],
+];
 
 const LIST_PATH = '/tools/invoices';
 
@@ -407,22 +414,17 @@ function UnbilledSection({
       {body}
       {anySelected && (
         <div className="invoice-editor__chips" role="group" aria-label="Consolidation">
-          <Chip
-            selected={state.consolidationMode === 'consolidate'}
-            onSelectedChange={() => {
-              dispatch({ type: 'setConsolidation', mode: 'consolidate' });
-            }}
-          >
-            Consolidate
-          </Chip>
-          <Chip
-            selected={state.consolidationMode === 'itemize'}
-            onSelectedChange={() => {
-              dispatch({ type: 'setConsolidation', mode: 'itemize' });
-            }}
-          >
-            Itemize
-          </Chip>
+          {CONSOLIDATION_CHOICES.map(([mode, label]) => (
+            <Chip
+              key={mode}
+              selected={state.consolidationMode === mode}
+              onSelectedChange={() => {
+                dispatch({ type: 'setConsolidation', mode });
+              }}
+            >
+              {label}
+            </Chip>
+          ))}
         </div>
       )}
     </section>
@@ -442,6 +444,9 @@ function UnbilledOrderLabel({ order }: { order: UnbilledOrder }) {
 }
 
 function LineTable({ lines, dispatch }: { lines: readonly EditorLine[]; dispatch: Dispatch }) {
+  const edit = (line: EditorLine, field: LineField) => (event: { target: { value: string } }) => {
+    dispatch({ type: 'setLine', key: line.key, field, value: event.target.value });
+  };
   return (
     <section className="invoice-editor__section" aria-label="Items">
       <div className="invoice-editor__line invoice-editor__line--head" aria-hidden="true">
@@ -464,28 +469,14 @@ function LineTable({ lines, dispatch }: { lines: readonly EditorLine[]; dispatch
             className="invoice-editor__line-item"
             placeholder="Describe the product or service…"
             value={line.description}
-            onChange={(event) => {
-              dispatch({
-                type: 'setLine',
-                key: line.key,
-                field: 'description',
-                value: event.target.value,
-              });
-            }}
+            onChange={edit(line, 'description')}
           />
           <TextField
             label="Qty"
             hideLabel
             inputMode="decimal"
             value={line.quantity}
-            onChange={(event) => {
-              dispatch({
-                type: 'setLine',
-                key: line.key,
-                field: 'quantity',
-                value: event.target.value,
-              });
-            }}
+            onChange={edit(line, 'quantity')}
           />
           <TextField
             label="Rate"
@@ -493,14 +484,7 @@ function LineTable({ lines, dispatch }: { lines: readonly EditorLine[]; dispatch
             inputMode="decimal"
             placeholder="0.00"
             value={line.unitPrice}
-            onChange={(event) => {
-              dispatch({
-                type: 'setLine',
-                key: line.key,
-                field: 'unitPrice',
-                value: event.target.value,
-              });
-            }}
+            onChange={edit(line, 'unitPrice')}
           />
           <span className="invoice-editor__amount">{lineAmountText(lineAmountCents(line))}</span>
           {lines.length > 1 ? (

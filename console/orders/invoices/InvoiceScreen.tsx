@@ -17,17 +17,8 @@ import { useSeller } from '../../core/session/authStore';
 import type { DocumentSeller } from '../../printing/templates/documentData';
 import { printHTML } from '../../printing/templates/printHtml';
 import { usePrintTemplatesStore } from '../../printing/templates/printTemplatesStore';
-import {
-  Badge,
-  Button,
-  Card,
-  ConfirmDialog,
-  Dialog,
-  DialogClose,
-  EmptyState,
-  PageHeader,
-  Spinner,
-} from '../../ui';
+import { Badge, Button, Card, ConfirmDialog, EmptyState, PageHeader, Spinner } from '../../ui';
+import { NoticeDialog, type Notice } from '../NoticeDialog';
 import { statusTone } from './invoiceList';
 import {
   ACTION_LABELS,
@@ -65,33 +56,6 @@ const ACTION_ICONS: Readonly<Record<InvoiceAction, ReactNode>> = {
   void: <Ban />,
   print: <Printer />,
 };
-
-interface Notice {
-  readonly title: string;
-  readonly message: string;
-}
-
-/** A short message after an action, closed with OK. */
-function NoticeDialog({ notice, onClose }: { notice: Notice | null; onClose: () => void }) {
-  return (
-    <Dialog
-      open={notice !== null}
-      onOpenChange={(open) => {
-        if (!open) onClose();
-      }}
-      title={notice?.title ?? ''}
-      description={notice?.message}
-      size="sm"
-      role="alertdialog"
-      hideClose
-      footer={
-        <DialogClose>
-          <Button variant="primary">OK</Button>
-        </DialogClose>
-      }
-    />
-  );
-}
 
 function useInvoice(id: string) {
   const [state, setState] = useState<InvoicePageState>({
@@ -387,6 +351,7 @@ function InvoicePage({ id }: { id: string }) {
         }}
       />
       <NoticeDialog
+        hideClose
         notice={notice}
         onClose={() => {
           setNotice(null);
