@@ -135,10 +135,7 @@ export function OrderSummaryList({
   };
   return (
     <div onScrollCapture={onScroll}>
-      {/* The virtual rows keep the height they were measured at: a new list for the other
-          layout, now that the screen stays mounted across a resize. */}
       <List
-        key={wide ? 'rows' : 'cards'}
         label={label}
         className={className}
         items={orders}

@@ -111,9 +111,9 @@ describe('the order list against the demo shop, in Chromium', () => {
 
     const rows = grid().getByRole('row');
     await rows.nth(1).waitFor();
-    const first = await rows.nth(1).innerText();
-    assert.match(first, /#\d+/);
-    assert.match(first, /Point of Sale · Main shop/);
+    assert.match(await rows.nth(1).innerText(), /#\d+/);
+    // The demo's newest orders include web checkouts; its till sales name the till and shop.
+    await grid().getByText('Point of Sale · Main shop').first().waitFor();
     await until('an eTIMS badge', async () => (await grid().getByText('eTIMS synced').count()) > 0);
     await shoot(page(), 'orders');
   });
@@ -153,7 +153,7 @@ describe('the order list against the demo shop, in Chromium', () => {
     await page().getByRole('searchbox', { name: 'Search orders' }).fill('');
     await until('the full list again', async () => (await figures()).Orders === String(total));
 
-    // The narrow frame holds the screen afresh: cards, and the same search.
+    // The narrow frame shows the same screen as cards, searched the same way.
     await page().setViewportSize(PHONE);
     const cards = page().getByRole('list', { name: 'Orders' });
     await cards.getByRole('listitem').first().waitFor();
@@ -163,6 +163,8 @@ describe('the order list against the demo shop, in Chromium', () => {
     assert.equal(await cards.getByRole('listitem').count(), 1);
     assert.match(await cards.getByRole('listitem').first().innerText(), new RegExp(wanted));
     await shoot(page(), 'orders-search');
+    await page().getByRole('searchbox', { name: 'Search orders' }).fill('');
+    await until('the full list again', async () => (await figures()).Orders === String(total));
     await page().setViewportSize(DESKTOP);
   });
 
@@ -242,10 +244,11 @@ describe('the order list against the demo shop, in Chromium', () => {
     await page().getByText('1 sale recorded offline').waitFor();
     await page().getByText('Oldest 2h ago · syncs automatically, KRA receipts follow').waitFor();
     await until('the cached count', async () => (await figures()).Orders === String(cached + 1));
-    const first = grid().getByRole('row').nth(1);
-    assert.match(await first.innerText(), new RegExp(sale.row.order_number));
-    assert.match(await first.innerText(), /eTIMS pending/);
-    assert.match(await first.innerText(), /Point of Sale/);
+    // Two hours old, it sorts below the demo's newer web checkouts.
+    const row = grid().getByRole('row').filter({ hasText: sale.row.order_number });
+    await row.waitFor();
+    assert.match(await row.innerText(), /eTIMS pending/);
+    assert.match(await row.innerText(), /Point of Sale/);
     assert.deepEqual(
       session.apiRequests
         .slice(askedBefore)

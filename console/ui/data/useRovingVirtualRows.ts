@@ -49,6 +49,12 @@ export function useRovingVirtualRows({
   });
   const items = virtualizer.getVirtualItems();
 
+  // The virtualizer keeps the sizes it measured; a new row height (a screen that stays
+  // mounted while the window moves between the wide and the narrow layout) must replace them.
+  useEffect(() => {
+    virtualizer.measure();
+  }, [rowHeight, virtualizer]);
+
   // A row asked for focus before it was rendered: focus it once it is.
   useEffect(() => {
     const index = pendingFocus.current;
