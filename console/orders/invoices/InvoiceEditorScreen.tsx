@@ -225,7 +225,7 @@ function useUnbilledOrders(customerId: string | null, dispatch: Dispatch): Unbil
 
 /**
  * Fills the editor once from the route: the customer named by `prefill_buyer` (when the
- * customer search finds them) and then the order named by `prefill_order`. Failures
+ * store has them) and then the order named by `prefill_order`. Failures
  * leave the editor empty, as if opened plainly.
  */
 function usePrefill(buyerId: string | null, orderId: string | null, dispatch: Dispatch) {
@@ -240,7 +240,7 @@ function usePrefill(buyerId: string | null, orderId: string | null, dispatch: Di
       selectOrder();
       return;
     }
-    invoiceAPI.searchCustomers().then(
+    invoiceAPI.findCustomer(buyerId).then(
       (answer) => {
         const customer = parseCustomerMatches(answer.data).find((match) => match._id === buyerId);
         // Picking clears the selection, so the order is selected after the pick.

@@ -36,6 +36,9 @@ export const invoiceAPI = {
   remind: (id: string): Reply => api.post(`/invoices/${id}/remind`),
   searchCustomers: (q?: string): Reply =>
     api.get('/invoices/customers/search', q === undefined ? {} : { params: { q } }),
+  /** One customer by id, in the search's shape, however old the record. */
+  findCustomer: (customerId: string): Reply =>
+    api.get('/invoices/customers/search', { params: { id: customerId } }),
   unbilledOrders: (customerId: string): Reply =>
     api.get(`/invoices/customers/${customerId}/unbilled-orders`),
 };
