@@ -149,14 +149,15 @@ class Database {
     }
     Session session(*this);
     const std::size_t queued = afterCommit_.size();
-    session.exec("SAVEPOINT undo_on_throw");
+    // Cached statements: a push opens and releases one savepoint per change.
+    session.prepare("SAVEPOINT undo_on_throw").run();
     try {
       if constexpr (std::is_void_v<decltype(work(session))>) {
         work(session);
-        session.exec("RELEASE undo_on_throw");
+        session.prepare("RELEASE undo_on_throw").run();
       } else {
         auto result = work(session);
-        session.exec("RELEASE undo_on_throw");
+        session.prepare("RELEASE undo_on_throw").run();
         return result;
       }
     } catch (...) {
@@ -165,8 +166,8 @@ class Database {
         afterCommit_.clear();
         throw TransactionLost("the transaction was rolled back by a failure of the database");
       }
-      session.exec("ROLLBACK TO undo_on_throw");
-      session.exec("RELEASE undo_on_throw");
+      session.prepare("ROLLBACK TO undo_on_throw").run();
+      session.prepare("RELEASE undo_on_throw").run();
       afterCommit_.erase(afterCommit_.begin() + static_cast<std::ptrdiff_t>(queued),
                          afterCommit_.end());
       throw;
