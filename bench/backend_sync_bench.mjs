@@ -3,11 +3,14 @@
 //   - a full pull of the whole store, page by page, as a fresh till does (rows per second);
 //   - 1,000 mutations pushed in batches of 25, once as offline sales and once as customer
 //     edits (mutations per second);
-//   - 50 open change streams and one write: time from the write's answer to the event
+//   - 8 open change streams and one write: time from the write's answer to the event
 //     reaching the last stream.
-// Prints medians of this one run. Environment: BUILD_DIR (default build) or
-// KOVRIN_BACKEND_BINARY, SEED (default 25000), RUNS (default 3).
-import { mkdtempSync, rmSync } from 'node:fs';
+// Pushes are also set against empty pushes of the same run (the HTTP round trip, the
+// token check and the JSON answer, with nothing to apply), so the ratio travels between
+// machines. Prints medians of this one run. Environment: BUILD_DIR (default build) or
+// KOVRIN_BACKEND_BINARY, SEED (default 25000), RUNS (default 3), SEED_DB (a database
+// seeded before with the same SEED, copied instead of seeding afresh, which takes minutes).
+import { copyFileSync, existsSync, mkdtempSync, rmSync } from 'node:fs';
 import http from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -17,7 +20,9 @@ const seed = Number(process.env.SEED ?? 25000);
 const runs = Number(process.env.RUNS ?? 3);
 const password = 'Bench-pass-2026!';
 const owner = 'bench.owner@kovrin.test';
-const streamCount = 50;
+// The server keeps at most 8 streams open per account and closes the oldest beyond that;
+// a closed stream would never see the event and the run would wait for it for ever.
+const streamCount = 8;
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -175,11 +180,11 @@ function customerEdit(n) {
   };
 }
 
-async function pushAll(port, token, make) {
+async function pushAll(port, token, make, perBatch = 25) {
   const batches = [];
   const started = now();
   for (let sent = 0; sent < 1000; sent += 25) {
-    const mutations = Array.from({ length: 25 }, (_, i) => make(sent + i));
+    const mutations = Array.from({ length: perBatch }, (_, i) => make(sent + i));
     const batchStarted = now();
     const answer = await call(port, 'POST', '/api/v1/sync/push', { mutations }, token);
     batches.push(now() - batchStarted);
@@ -248,9 +253,16 @@ async function fanOut(port, token) {
 }
 
 const directory = mkdtempSync(join(tmpdir(), 'kovrin-sync-bench-'));
+const databasePath = join(directory, 'bench.db');
+if (process.env.SEED_DB) {
+  for (const suffix of ['', '-wal']) {
+    if (existsSync(process.env.SEED_DB + suffix))
+      copyFileSync(process.env.SEED_DB + suffix, databasePath + suffix);
+  }
+}
 const seedStarted = now();
 const backend = await startSeededBackend({
-  databasePath: join(directory, 'bench.db'),
+  databasePath,
   seed,
   password,
 });
@@ -273,17 +285,22 @@ try {
 
   const products = pulls[0].products;
   if (!products.length) throw new Error('the seeded store has no products');
+  // The floor: as many pushes, each carrying nothing.
+  const empty = median((await pushAll(server.port, token, customerEdit, 0)).batches);
+  console.log(`empty push: batch median ${ms(empty)}`);
   const sales = await pushAll(server.port, token, (n) =>
     offlineSale(sellerId, products[n % products.length]),
   );
   console.log(
     `push of 1000 offline sales in batches of 25: ${sales.perSecond.toFixed(0)} mutations/s ` +
-      `(batch median ${ms(median(sales.batches))})`,
+      `(batch median ${ms(median(sales.batches))} = ${(median(sales.batches) / empty).toFixed(1)}x ` +
+      `an empty push)`,
   );
   const edits = await pushAll(server.port, token, customerEdit);
   console.log(
     `push of 1000 customer edits in batches of 25: ${edits.perSecond.toFixed(0)} mutations/s ` +
-      `(batch median ${ms(median(edits.batches))})`,
+      `(batch median ${ms(median(edits.batches))} = ${(median(edits.batches) / empty).toFixed(1)}x ` +
+      `an empty push)`,
   );
 
   const fan = (await fanOut(server.port, token)).slice(2);

@@ -93,11 +93,21 @@ Database::Database(const std::string& path) {
     throw DatabaseError("cannot open database " + path + ": " + message);
   }
   sqlite3_busy_timeout(handle_, 5000);
+  // Plans never depend on bound values. Otherwise every statement whose plan could (any
+  // with `collection = ?`, weighed against the partial index on orders) is compiled
+  // again each time it is bound, and the statement cache saves nothing.
+  sqlite3_db_config(handle_, SQLITE_DBCONFIG_ENABLE_QPSG, 1, nullptr);
   Session session(*this);
   session.exec("PRAGMA journal_mode=WAL");
   // A committed sale must survive a crash of the server: full sync on commit.
   session.exec("PRAGMA synchronous=FULL");
   session.exec("PRAGMA foreign_keys=ON");
+  // A push of sales changes some hundreds of pages in one transaction. SQLite's default
+  // cache (2 MiB) spills them to the log before the commit, which then writes them again.
+  session.exec("PRAGMA cache_size=-65536");
+  // Each change of a push runs under its own savepoint, whose undo pages would otherwise
+  // go to a temporary file on disk once past 64 KiB.
+  session.exec("PRAGMA temp_store=MEMORY");
 }
 
 Database::~Database() {

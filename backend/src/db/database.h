@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -15,6 +16,19 @@
 #include <vector>
 
 namespace kovrin::backend {
+
+// A failure of the database itself (not of a request): the server answers 500.
+class DatabaseError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The open transaction is gone (SQLite rolled it back after a failure): none of its
+// work will be stored.
+class TransactionLost : public DatabaseError {
+ public:
+  using DatabaseError::DatabaseError;
+};
 
 // A prepared statement, reset for reuse when it goes back to the cache. Values are
 // always bound, never spliced into the SQL text.
@@ -115,7 +129,47 @@ class Database {
     } catch (...) {
       inTransaction_ = false;
       afterCommit_.clear();
-      session.exec("ROLLBACK");
+      // SQLite has rolled back by itself after some failures (a full disk, an I/O error).
+      if (sqlite3_get_autocommit(handle_) == 0) {
+        session.exec("ROLLBACK");
+      }
+      throw;
+    }
+  }
+
+  // Inside write(): when `work` throws, only what it changed is undone (and the
+  // after-commit actions it queued are dropped) and the exception goes on; the rest of
+  // the transaction stands. Throws TransactionLost instead when the failure has rolled
+  // back the whole transaction, so that nothing done before it is taken as stored.
+  template <typename Work>
+  auto undoOnThrow(Work&& work) {
+    std::lock_guard lock(mutex_);
+    if (!inTransaction_) {
+      throw std::logic_error("undoOnThrow() runs inside write()");
+    }
+    Session session(*this);
+    const std::size_t queued = afterCommit_.size();
+    // Cached statements: a push opens and releases one savepoint per change.
+    session.prepare("SAVEPOINT undo_on_throw").run();
+    try {
+      if constexpr (std::is_void_v<decltype(work(session))>) {
+        work(session);
+        session.prepare("RELEASE undo_on_throw").run();
+      } else {
+        auto result = work(session);
+        session.prepare("RELEASE undo_on_throw").run();
+        return result;
+      }
+    } catch (...) {
+      if (sqlite3_get_autocommit(handle_) != 0) {
+        inTransaction_ = false;
+        afterCommit_.clear();
+        throw TransactionLost("the transaction was rolled back by a failure of the database");
+      }
+      session.prepare("ROLLBACK TO undo_on_throw").run();
+      session.prepare("RELEASE undo_on_throw").run();
+      afterCommit_.erase(afterCommit_.begin() + static_cast<std::ptrdiff_t>(queued),
+                         afterCommit_.end());
       throw;
     }
   }
@@ -133,12 +187,6 @@ class Database {
   std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
   std::vector<std::function<void()>> afterCommit_;
   bool inTransaction_ = false;
-};
-
-// A failure of the database itself (not of a request): the server answers 500.
-class DatabaseError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
 };
 
 }  // namespace kovrin::backend

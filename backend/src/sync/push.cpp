@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "catalogue/table_checks.h"
 #include "commerce/sales.h"
@@ -88,12 +89,13 @@ MutationResult applyDocumentChange(Services& services, Session& session,
               checkedRow(services, session, sellerId, mutation.table, fields, existing, id))};
 }
 
+// Applies one change inside the push's transaction. A change that fails is undone on its
+// own; the others of the push stand. `applied` is set when it stored something.
 PushOutcome applyMutation(Services& services, const Identity& caller, const Mutation& mutation,
-                          bool exitAfterCommit) {
+                          bool& applied) {
   const std::string fingerprint = changeFingerprint(mutation);
   try {
-    bool applied = false;
-    PushOutcome outcome = services.db.write([&](Session& session) -> PushOutcome {
+    return services.db.undoOnThrow([&](Session& session) -> PushOutcome {
       // A change already applied answers as it did then, even if the caller's rights
       // have changed since: its effect is there.
       if (auto earlier = findMutationResult(session, caller.sellerId, mutation.id)) {
@@ -122,12 +124,8 @@ PushOutcome applyMutation(Services& services, const Identity& caller, const Muta
       applied = true;
       return {result.status, {}, result.serverRow};
     });
-    if (applied && exitAfterCommit) {
-      // The crash test's switch: the change is committed, the answer never leaves.
-      std::fprintf(stderr, "[sync] exiting after the push commit (test switch)\n");
-      ::_exit(3);
-    }
-    return outcome;
+  } catch (const TransactionLost&) {
+    throw;  // the whole push is undone; its caller decides what to answer
   } catch (const HttpError& error) {
     std::string reason = error.error;
     if (error.message) {
@@ -142,6 +140,50 @@ PushOutcome applyMutation(Services& services, const Identity& caller, const Muta
                  mutation.table.c_str(), error.what());
     return {"error", "the server could not apply the change; it will be retried", Json()};
   }
+}
+
+// Applies changes in one transaction, the answer to each as applyMutation() gives it. The
+// answers only hold once this returns: the commit is what makes them true.
+std::vector<PushOutcome> applyInOneTransaction(Services& services, const Identity& caller,
+                                               const std::vector<Mutation>& mutations,
+                                               bool& applied) {
+  return services.db.write([&](Session&) {
+    std::vector<PushOutcome> outcomes;
+    outcomes.reserve(mutations.size());
+    for (const auto& mutation : mutations) {
+      outcomes.push_back(applyMutation(services, caller, mutation, applied));
+    }
+    return outcomes;
+  });
+}
+
+// One transaction (one commit, one sync to disk) for the whole push. When that
+// transaction fails as a whole, nothing of it is stored, and each change is tried again
+// in a transaction of its own, so that one change that breaks a transaction costs only
+// itself.
+std::vector<PushOutcome> applyPush(Services& services, const Identity& caller,
+                                   const std::vector<Mutation>& mutations, bool& applied) {
+  try {
+    return applyInOneTransaction(services, caller, mutations, applied);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "[sync] push of %zu changes failed as a whole (%s); applying one by one\n",
+                 mutations.size(), error.what());
+  }
+  applied = false;
+  std::vector<PushOutcome> outcomes;
+  for (const auto& mutation : mutations) {
+    bool stored = false;
+    try {
+      outcomes.push_back(applyInOneTransaction(services, caller, {mutation}, stored).front());
+      applied = applied || stored;
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "[sync] mutation %s of %s failed: %s\n", mutation.id.c_str(),
+                   mutation.table.c_str(), error.what());
+      outcomes.push_back(
+          {"error", "the server could not apply the change; it will be retried", Json()});
+    }
+  }
+  return outcomes;
 }
 
 Json resultJson(const std::string& id, const PushOutcome& outcome) {
@@ -182,10 +224,17 @@ void registerPushRoute(Api& api, Services& services) {
              for (std::size_t i = 0; i < list->size(); ++i) {
                mutations.push_back(readMutation((*list)[i], i));
              }
+             bool applied = false;
+             const std::vector<PushOutcome> outcomes =
+                 applyPush(services, context.identity(), mutations, applied);
+             if (applied && exitAfterCommit) {
+               // The crash test's switch: the push is committed, the answer never leaves.
+               std::fprintf(stderr, "[sync] exiting after the push commit (test switch)\n");
+               ::_exit(3);
+             }
              Json results = Json::array();
-             for (const auto& mutation : mutations) {
-               results.push_back(resultJson(mutation.id, applyMutation(services, context.identity(),
-                                                                       mutation, exitAfterCommit)));
+             for (std::size_t i = 0; i < mutations.size(); ++i) {
+               results.push_back(resultJson(mutations[i].id, outcomes[i]));
              }
              return Json{{"results", results}};
            });
