@@ -2,19 +2,34 @@
  * One sync table: an in-memory map of rows published as immutable snapshots, persisted
  * to sync storage with a debounced write.
  *
- * A write stores the whole table, so it must neither block the page nor pile up: the
- * text is made from per-row texts kept between writes, in slices that let the page run,
- * and a table has at most one write in progress; changes made meanwhile are written
- * together by one further write after it.
+ * Rows are stored one record per row, and a write stores only the rows changed since the
+ * last one (their ids are noted as they change), so a sale costs its own row, not the
+ * table. A table has at most one write in progress; changes made meanwhile are written
+ * together by one further write after it. Each stored row carries its place in the map,
+ * so a reload gives the rows back in the order the page had them.
+ *
+ * A table that an earlier build stored whole under one key is moved into rows when it is
+ * first loaded, in one transaction that also removes the key: a kill at any moment leaves
+ * either the whole table (moved again at the next start) or its rows, never neither.
  */
 import { cancelTimer, startTimer, type TimerId } from '../platform/clock';
-import { KEYS, storage } from '../storage/syncStorage';
+import type { StoredRow } from '../platform/tableRowStore';
+import { KEYS, storage, tableRows } from '../storage/syncStorage';
 import { isRecord } from '../json';
-import { applyLocalChange, mergeBackendRows, rowMapFrom, type Row, type RowMap } from './rows';
-import { tableTextParts } from './tableText';
-import { startSlicedWork } from './workSlices';
+import {
+  applyLocalChange,
+  mergeBackendRows,
+  rowId,
+  rowMapFrom,
+  type Row,
+  type RowMap,
+} from './rows';
+import { rememberRowText, rowText } from './tableText';
+import { startSlicedWork, type WorkSlices } from './workSlices';
 
 export const FLUSH_DELAY_MS = 200;
+/** Stored rows read per request while loading: one page's copy stays well under a frame. */
+export const READ_PAGE_ROWS = 500;
 
 /** A new object for every change, so identity tells a reader that something changed. */
 export interface TableSnapshot {
@@ -37,18 +52,49 @@ export interface TableStore {
    * find the pull's position stored ahead of the rows it brought.
    */
   flushNow(): Promise<void>;
-  /** Empties the table and removes its stored key. */
+  /** Empties the table and removes its stored rows. */
   clear(): Promise<void>;
 }
 
 type Change =
   { kind: 'backend'; rows: readonly unknown[] } | { kind: 'local'; op: string; row: Row };
 
+interface LoadedRow {
+  readonly id: string;
+  readonly at: number;
+  readonly row: Row;
+}
+
+/** The row a stored record holds, or null for a record that is not one of ours. */
+function loadedRow(stored: unknown): LoadedRow | null {
+  if (!isRecord(stored)) return null;
+  const { id, at, text } = stored;
+  if (typeof id !== 'string' || typeof at !== 'number' || typeof text !== 'string') return null;
+  let row: unknown;
+  try {
+    row = JSON.parse(text);
+  } catch {
+    return null;
+  }
+  if (rowId(row) !== id) return null;
+  rememberRowText(row as Row, text);
+  return { id, at, row: row as Row };
+}
+
+async function sliceTurn(slices: WorkSlices): Promise<void> {
+  if (slices.sliceUsedUp()) await slices.nextSlice();
+}
+
 export function createTableStore(table: string): TableStore {
   const key = KEYS.table(table);
   let snapshot: TableSnapshot = { rows: new Map(), version: 0 };
   const listeners = new Set<() => void>();
   let dirty = false;
+  // Rows changed since the last write was taken; a write that failed puts its ids back.
+  let dirtyIds = new Set<string>();
+  // Each row's stored place, and the place of the next row added.
+  const places = new Map<string, number>();
+  let nextPlace = 0;
   let flushTimer: TimerId | null = null;
   // A flush between taking its snapshot and the end of its storage write.
   let writing = false;
@@ -88,19 +134,42 @@ export function createTableStore(table: string): TableStore {
     flushTimer = startTimer(FLUSH_DELAY_MS, flush);
   }
 
-  /** Writes the rows as they are now; changes made while it runs get a write after it. */
+  /** Writes the rows changed so far; changes made while it runs get a write after it. */
   function flush(): void {
     flushTimer = null;
     if (!dirty || writing) return;
     dirty = false;
     writing = true;
     const rows = snapshot.rows;
+    const ids = dirtyIds;
+    dirtyIds = new Set();
     const clearsAtStart = clears;
     lastFlush = persist(async () => {
-      const parts = await tableTextParts(rows.values(), startSlicedWork());
-      // A clear while the text was made removes the key: writing it back would undo that.
+      const puts: StoredRow[] = [];
+      const deletes: string[] = [];
+      const slices = startSlicedWork();
+      for (const id of ids) {
+        await sliceTurn(slices);
+        // A clear while the records were made removes the rows: writing them would undo it.
+        if (clears !== clearsAtStart) return;
+        const row = rows.get(id);
+        if (row === undefined) {
+          deletes.push(id);
+          places.delete(id);
+          continue;
+        }
+        let at = places.get(id);
+        if (at === undefined) {
+          at = nextPlace;
+          nextPlace += 1;
+          places.set(id, at);
+        }
+        puts.push({ id, at, text: rowText(row) });
+      }
       if (clears !== clearsAtStart) return;
-      await storage.setParts(key, parts);
+      const stored = await tableRows.write(table, puts, deletes);
+      // Not stored: the next change writes these rows again with its own.
+      if (!stored && clears === clearsAtStart) for (const id of ids) dirtyIds.add(id);
     }).then(() => {
       writing = false;
       if (dirty) scheduleFlush();
@@ -117,28 +186,78 @@ export function createTableStore(table: string): TableStore {
     scheduleFlush();
   }
 
+  /**
+   * Moves a table stored whole by an earlier build into rows. The rows are written with
+   * the key's removal in one transaction; until that commits the whole table stays, so
+   * the next start moves it again.
+   */
+  async function moveWholeTable(): Promise<void> {
+    const stored = await storage.read(key);
+    if (stored.status === 'absent') return;
+    if (stored.status === 'failed') {
+      console.warn(`[tables] Could not read the stored table ${table}`, stored.error);
+      return;
+    }
+    // Text that is not a table holds no rows to keep; the move removes it.
+    const value = stored.status === 'parsed' ? stored.value : null;
+    const rows = rowMapFrom(isRecord(value) && Array.isArray(value.rows) ? value.rows : []);
+    const records: StoredRow[] = [];
+    const slices = startSlicedWork();
+    for (const [id, row] of rows) {
+      await sliceTurn(slices);
+      records.push({ id, at: records.length, text: rowText(row) });
+    }
+    await tableRows.moveIn(table, records);
+  }
+
+  /** The stored rows in their places, read a page at a time with the page kept running. */
+  async function readRows(): Promise<LoadedRow[]> {
+    const found: LoadedRow[] = [];
+    const slices = startSlicedWork();
+    let after: string | null = null;
+    for (;;) {
+      const page = await tableRows.readPage(table, after, READ_PAGE_ROWS);
+      if (page === null) break;
+      for (const stored of page) {
+        await sliceTurn(slices);
+        const loaded = loadedRow(stored);
+        if (loaded !== null) found.push(loaded);
+      }
+      const last = page.at(-1)?.id;
+      if (page.length < READ_PAGE_ROWS || typeof last !== 'string') break;
+      after = last;
+    }
+    found.sort((a, b) => a.at - b.at || (a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
+    return found;
+  }
+
   async function readStored(): Promise<void> {
     const clearsAtStart = clears;
-    const stored = await storage.get(key);
-    if (clears !== clearsAtStart || hydrated) return; // Cleared meanwhile: nothing to load.
-    const storedRows = isRecord(stored) && Array.isArray(stored.rows) ? stored.rows : null;
+    // Cleared (or loaded by another call) meanwhile: nothing to load.
+    const overtaken = () => clears !== clearsAtStart || hydrated;
+    await moveWholeTable();
+    if (overtaken()) return;
+    const loaded = await readRows();
+    if (overtaken()) return;
+    const storedRows = new Map<string, Row>();
+    for (const { id, at, row } of loaded) {
+      storedRows.set(id, row);
+      places.set(id, at);
+      nextPlace = Math.max(nextPlace, at + 1);
+    }
     const changes = journal;
     journal = [];
     hydrated = true;
 
     if (changes.length === 0) {
-      if (storedRows === null) {
-        snapshot = { rows: new Map(), version: 1 };
-      } else {
-        snapshot = { rows: rowMapFrom(storedRows), version: 1 };
-        notify();
-      }
+      snapshot = { rows: storedRows, version: 1 };
+      if (storedRows.size > 0) notify();
       return;
     }
     // Changes that arrived first win over the stored rows, but the stored rows they did
     // not touch are kept: dropping them would lose the cached table, and its next write
     // would make the loss permanent.
-    let rows: RowMap = rowMapFrom(storedRows ?? []);
+    let rows: RowMap = storedRows;
     for (const change of changes) {
       rows =
         change.kind === 'backend'
@@ -168,12 +287,19 @@ export function createTableStore(table: string): TableStore {
     hydrate,
     applyRows(rows) {
       if (rows === null || rows === undefined || rows.length === 0) return false;
-      const next = mergeBackendRows(snapshot.rows, rows);
+      const present = snapshot.rows;
+      const next = mergeBackendRows(present, rows);
       if (next === null) return false;
+      for (const candidate of rows) {
+        const id = rowId(candidate);
+        if (id !== null && next.get(id) !== present.get(id)) dirtyIds.add(id);
+      }
       install(next, { kind: 'backend', rows });
       return true;
     },
     applyLocal(op, row) {
+      const id = rowId(row);
+      if (id !== null) dirtyIds.add(id);
       install(applyLocalChange(snapshot.rows, op, row), { kind: 'local', op, row });
     },
     async flushNow() {
@@ -192,13 +318,16 @@ export function createTableStore(table: string): TableStore {
       cancelTimer(flushTimer);
       flushTimer = null;
       dirty = false;
+      dirtyIds = new Set();
+      places.clear();
+      nextPlace = 0;
       clears += 1;
       // The stored rows are being removed, so there is nothing left to load.
       hydrated = true;
       journal = [];
       snapshot = { rows: new Map(), version: snapshot.version + 1 };
       notify();
-      return persist(() => storage.remove(key));
+      return persist(() => tableRows.clear(table));
     },
   };
 }
