@@ -13,14 +13,21 @@ type Storage = typeof import('../storage/syncStorage');
 
 let tables: Tables;
 let sync: Storage;
+let factory: IDBFactory;
 
-beforeEach(async () => {
+/** Fresh console modules on this test's database, as a restart of the till loads them. */
+async function startConsole(): Promise<void> {
   vi.resetModules();
   sync = await import('../storage/syncStorage');
   // Bound to this test's database, so a write still pending from an earlier test's
   // modules cannot land in it.
-  sync.setSyncKeyValueStore(createIndexedDbStore(new IDBFactory(), undefined, IDBKeyRange));
+  sync.setSyncKeyValueStore(createIndexedDbStore(factory, undefined, IDBKeyRange));
   tables = await import('./syncTables');
+}
+
+beforeEach(async () => {
+  factory = new IDBFactory();
+  await startConsole();
 });
 
 afterEach(() => {
@@ -266,6 +273,159 @@ describe('clearAllTables', () => {
     vi.useRealTimers();
     await cleared;
     expect(await storedTable('orders')).toBeNull();
+  });
+});
+
+describe('a table stored whole by an earlier build', () => {
+  const OUTBOX_TEXT = JSON.stringify([
+    { id: 'sale-1', table: 'orders', op: 'upsert', row: { _id: 'o-sale' } },
+  ]);
+  // More rows than one read brings, in an order that is not the order of their ids.
+  const orders = Array.from({ length: 1234 }, (_, n) => ({
+    _id: `o${(n * 7919) % 1234}`,
+    total: n,
+    notes: 'Wanjikũ 🧾',
+  }));
+
+  /** The note the move leaves, read past the console's modules. */
+  function moveNote(table: string): Promise<unknown> {
+    return new Promise((resolve, reject) => {
+      const open = factory.open('kovrin-sync');
+      open.onerror = () => {
+        reject(open.error ?? new Error('could not open kovrin-sync'));
+      };
+      open.onsuccess = () => {
+        const read = open.result.transaction('tables').objectStore('tables').get(table);
+        read.onsuccess = () => {
+          open.result.close();
+          resolve(typeof read.result === 'string' ? JSON.parse(read.result) : read.result);
+        };
+      };
+    });
+  }
+
+  beforeEach(async () => {
+    await storeWholeTable('orders', orders);
+    await sync.storage.setText('outbox', OUTBOX_TEXT, { durable: true });
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+  });
+
+  it('is moved into rows once, in its order, and the outbox is left as it was', async () => {
+    await tables.hydrateAll();
+    expect(rowsOf('orders')).toEqual(orders);
+    expect(await sync.storage.get('table.orders')).toBeNull();
+    expect(await moveNote('orders')).toMatchObject({ moved_rows: orders.length });
+    expect(await storedTable('orders')).toEqual(orders);
+
+    await startConsole();
+    await tables.hydrateAll();
+    expect(rowsOf('orders')).toEqual(orders);
+    expect(await sync.storage.read('outbox')).toMatchObject({ text: OUTBOX_TEXT });
+  });
+
+  it('stays whole when the move dies before it commits, and the next start moves it', async () => {
+    const moveIn = sync.tableRows.moveIn.bind(sync.tableRows);
+    vi.spyOn(sync.tableRows, 'moveIn').mockImplementationOnce((table, rows) => {
+      // A record that cannot be stored, halfway: the transaction aborts after it has
+      // put the rows before it, as a kill in the middle of the move would leave it.
+      const broken = {
+        id: 'o-broken',
+        at: 0,
+        get text(): string {
+          throw new Error('the page died');
+        },
+      };
+      return moveIn(table, [...rows.slice(0, 600), broken, ...rows.slice(600)]);
+    });
+
+    await tables.hydrateAll();
+    // This page still shows the table it could not move.
+    expect(rowsOf('orders')).toEqual(orders);
+    expect(await storedTable('orders')).toBeNull();
+    expect(await sync.storage.get('table.orders')).toEqual({ rows: orders });
+
+    await startConsole();
+    await tables.hydrateAll();
+    expect(rowsOf('orders')).toEqual(orders);
+    expect(await storedTable('orders')).toEqual(orders);
+    expect(await sync.storage.get('table.orders')).toBeNull();
+    expect(await sync.storage.read('outbox')).toMatchObject({ text: OUTBOX_TEXT });
+  });
+
+  it('does not bring back a row removed after another page moved the table first', async () => {
+    const store = tables.getTableStore('orders');
+    await store.hydrate();
+    const gone = orders[5]?._id ?? '';
+    store.applyRows([{ _id: gone, deleted_at: '2025-03-04T10:00:00Z' }]);
+    await store.flushNow();
+
+    // A second page read the whole table before the first moved it, and moves it now.
+    await sync.tableRows.moveIn(
+      'orders',
+      orders.map((row, at) => ({ id: row._id, at, text: JSON.stringify(row) })),
+    );
+
+    const ids = (await storedTable('orders'))?.map((row) => row._id);
+    expect(ids).toHaveLength(orders.length - 1);
+    expect(ids).not.toContain(gone);
+  });
+
+  it('yields to rows already stored as rows, which are newer', async () => {
+    const store = tables.getTableStore('products');
+    await store.hydrate();
+    store.applyRows([{ _id: 'p1', title: 'Sugar 2kg', updated_at: 'b' }]);
+    await store.flushNow();
+    await storeWholeTable('products', [
+      { _id: 'p1', title: 'Sugar 1kg', updated_at: 'a' },
+      { _id: 'p2', title: 'Unga', updated_at: 'a' },
+    ]);
+
+    await startConsole();
+    await tables.hydrateAll();
+    expect(rowsOf('products').map((row) => row.title)).toEqual(['Sugar 2kg', 'Unga']);
+  });
+});
+
+describe('stored rows over a restart', () => {
+  it('come back in the order the page had them, with every change written once', async () => {
+    await tables.hydrateAll();
+    const orders = tables.getTableStore('orders');
+    orders.applyRows([
+      { _id: 'o3', updated_at: 'a' },
+      { _id: 'o1', updated_at: 'a' },
+      { _id: 'o2', updated_at: 'a' },
+    ]);
+    await orders.flushNow();
+    orders.applyLocal('upsert', { _id: 'o0', total: 5 });
+    orders.applyLocal('upsert', { _id: 'o1', total: 7 });
+    orders.applyLocal('delete', { _id: 'o2' });
+    await orders.flushNow();
+
+    await startConsole();
+    await tables.hydrateAll();
+    expect(rowsOf('orders')).toEqual([
+      { _id: 'o3', updated_at: 'a' },
+      { _id: 'o1', updated_at: 'a', total: 7 },
+      { _id: 'o0', total: 5 },
+    ]);
+  });
+
+  it('include a change whose write failed, written again with the next change', async () => {
+    const disk = createMemoryKeyValueStore();
+    sync.setSyncKeyValueStore(disk);
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    await tables.hydrateAll();
+    const orders = tables.getTableStore('orders');
+
+    disk.failWrites = true;
+    orders.applyLocal('upsert', { _id: 'o1', total: 1 });
+    await orders.flushNow();
+    expect(disk.tableRows.get('orders')?.size ?? 0).toBe(0);
+
+    disk.failWrites = false;
+    orders.applyLocal('upsert', { _id: 'o2', total: 2 });
+    await orders.flushNow();
+    expect([...(disk.tableRows.get('orders')?.keys() ?? [])].sort()).toEqual(['o1', 'o2']);
   });
 });
 

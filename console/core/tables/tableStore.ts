@@ -189,28 +189,31 @@ export function createTableStore(table: string): TableStore {
   /**
    * Moves a table stored whole by an earlier build into rows. The rows are written with
    * the key's removal in one transaction; until that commits the whole table stays, so
-   * the next start moves it again.
+   * the next start moves it again. Gives the table's rows when they could not be moved,
+   * so that this page still has them; none when there was nothing to move or it moved.
    */
-  async function moveWholeTable(): Promise<void> {
+  async function moveWholeTable(): Promise<LoadedRow[]> {
     const stored = await storage.read(key);
-    if (stored.status === 'absent') return;
+    if (stored.status === 'absent') return [];
     if (stored.status === 'failed') {
       console.warn(`[tables] Could not read the stored table ${table}`, stored.error);
-      return;
+      return [];
     }
     // Text that is not a table holds no rows to keep; the move removes it.
     const value = stored.status === 'parsed' ? stored.value : null;
     const rows = rowMapFrom(isRecord(value) && Array.isArray(value.rows) ? value.rows : []);
     const records: StoredRow[] = [];
+    const unmoved: LoadedRow[] = [];
     const slices = startSlicedWork();
     for (const [id, row] of rows) {
       await sliceTurn(slices);
+      unmoved.push({ id, at: records.length, row });
       records.push({ id, at: records.length, text: rowText(row) });
     }
-    await tableRows.moveIn(table, records);
+    return (await tableRows.moveIn(table, records)) ? [] : unmoved;
   }
 
-  /** The stored rows in their places, read a page at a time with the page kept running. */
+  /** The stored rows, read a page at a time with the page kept running. */
   async function readRows(): Promise<LoadedRow[]> {
     const found: LoadedRow[] = [];
     const slices = startSlicedWork();
@@ -227,7 +230,6 @@ export function createTableStore(table: string): TableStore {
       if (page.length < READ_PAGE_ROWS || typeof last !== 'string') break;
       after = last;
     }
-    found.sort((a, b) => a.at - b.at || (a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
     return found;
   }
 
@@ -235,10 +237,14 @@ export function createTableStore(table: string): TableStore {
     const clearsAtStart = clears;
     // Cleared (or loaded by another call) meanwhile: nothing to load.
     const overtaken = () => clears !== clearsAtStart || hydrated;
-    await moveWholeTable();
+    const unmoved = await moveWholeTable();
     if (overtaken()) return;
     const loaded = await readRows();
     if (overtaken()) return;
+    // Rows stored as rows are newer than a whole table that is still waiting to move.
+    const held = new Set(loaded.map((row) => row.id));
+    for (const row of unmoved) if (!held.has(row.id)) loaded.push(row);
+    loaded.sort((a, b) => a.at - b.at || (a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
     const storedRows = new Map<string, Row>();
     for (const { id, at, row } of loaded) {
       storedRows.set(id, row);
