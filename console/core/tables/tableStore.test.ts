@@ -410,6 +410,19 @@ describe('stored rows over a restart', () => {
     ]);
   });
 
+  it('a pull of many rows is written in bounded transactions, every row of it', async () => {
+    const disk = createMemoryKeyValueStore();
+    sync.setSyncKeyValueStore(disk);
+    await tables.hydrateAll();
+    const write = vi.spyOn(disk.rows, 'write');
+    const products = tables.getTableStore('products');
+    products.applyRows(Array.from({ length: 1200 }, (_, n) => ({ _id: `p${n}`, updated_at: 'a' })));
+    await products.flushNow();
+
+    expect(write.mock.calls.map(([, puts]) => puts.length)).toEqual([500, 500, 200]);
+    expect(disk.tableRows.get('products')?.size).toBe(1200);
+  });
+
   it('include a change whose write failed, written again with the next change', async () => {
     const disk = createMemoryKeyValueStore();
     sync.setSyncKeyValueStore(disk);

@@ -30,6 +30,8 @@ import { startSlicedWork, type WorkSlices } from './workSlices';
 export const FLUSH_DELAY_MS = 200;
 /** Stored rows read per request while loading: one page's copy stays well under a frame. */
 export const READ_PAGE_ROWS = 500;
+/** Rows stored or removed per write transaction. */
+export const WRITE_ROWS = 500;
 
 /** A new object for every change, so identity tells a reader that something changed. */
 export interface TableSnapshot {
@@ -166,10 +168,21 @@ export function createTableStore(table: string): TableStore {
         }
         puts.push({ id, at, text: rowText(row) });
       }
-      if (clears !== clearsAtStart) return;
-      const stored = await tableRows.write(table, puts, deletes);
-      // Not stored: the next change writes these rows again with its own.
-      if (!stored && clears === clearsAtStart) for (const id of ids) dirtyIds.add(id);
+      // In transactions of a bounded size with the page's turn between them: handing
+      // IndexedDB a pull's thousands of rows at once would hold the page while it copies.
+      for (let from = 0; from < Math.max(puts.length, deletes.length); from += WRITE_ROWS) {
+        if (from > 0) await slices.nextSlice();
+        if (clears !== clearsAtStart) return;
+        const putting = puts.slice(from, from + WRITE_ROWS);
+        const deleting = deletes.slice(from, from + WRITE_ROWS);
+        if (!(await tableRows.write(table, putting, deleting))) {
+          // Not stored: the next change writes these rows again with its own.
+          if (clears !== clearsAtStart) return;
+          for (const row of puts.slice(from)) dirtyIds.add(row.id);
+          for (const id of deletes.slice(from)) dirtyIds.add(id);
+          return;
+        }
+      }
     }).then(() => {
       writing = false;
       if (dirty) scheduleFlush();
