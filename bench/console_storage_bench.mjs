@@ -2,11 +2,14 @@
 // disk), on a store of 20,000 products and 30,000 orders served by a real kovrin-backend
 // on loopback. Each figure is measured in the page on the console's own modules, beside
 // a floor measured in the same run:
-//   (a) hydrating every sync table from storage   vs JSON.parse of the same stored text;
+//   (a) hydrating every sync table from storage   vs JSON.parse of the same stored row texts;
 //   (b) a full pull and merge by the sync engine  vs downloading the same pages raw;
 //   (c) one applyRows of a 500-row page into the orders table, 100 subscribers
 //                                                  vs copying the row map and setting 500 rows;
-//   (d) the debounced flush of the orders table   vs JSON.stringify of the same rows.
+//   (d) the debounced flush of the orders table after one order changed
+//                                                  vs JSON.stringify of that row;
+//   (e) one till sale recorded offline            vs the JSON text of its order row (bytes),
+//       and the longest stretch the page was blocked vs one frame (16 ms).
 // The backend seeds N products and 2N orders, so it seeds 15,000 products (30,000 orders)
 // and the other 5,000 products are pushed over /sync/push. The browser asks for gzip, not
 // its own default that includes br: the backend's brotli takes seconds per page and would
@@ -38,6 +41,7 @@ const median = (values) => {
 const medianOf = (figures, field) => median(figures.map((figure) => figure[field]));
 const ms = (value) => (value >= 1000 ? `${(value / 1000).toFixed(2)} s` : `${value.toFixed(1)} ms`);
 const mb = (value) => `${(value / 1e6).toFixed(1)} MB`;
+const kb = (value) => `${(value / 1e3).toFixed(1)} kB`;
 const ratio = (value, floor) => `ratio ${(value / floor).toFixed(2)}`;
 const seconds = (from) => `${((performance.now() - from) / 1000).toFixed(1)} s`;
 
@@ -49,10 +53,12 @@ const objectId = (n) =>
 // The further products, shaped like the seeded ones, pushed 100 at a time.
 async function addProducts(server, token, count) {
   const first = await call(`${server.apiBase}/sync/pull`, { token });
-  const template = first.body?.changes?.products?.[0];
-  if (first.status !== 200 || template === undefined) {
+  const seeded = first.body?.changes?.products?.[0];
+  if (first.status !== 200 || seeded === undefined) {
     throw new Error(`no seeded product to copy: pull answered ${first.status}`);
   }
+  // The backend takes from a device only the fields a device may change: drop the others.
+  const template = { ...seeded };
   for (let sent = 0; sent < count; sent += 100) {
     const time = new Date().toISOString();
     const mutations = [];
@@ -80,6 +86,14 @@ async function addProducts(server, token, count) {
       token,
     });
     const failed = answer.body?.results?.filter((result) => result.status !== 'ok') ?? [];
+    const refusedField = /^row\.(\w+) is not a field a device may change/.exec(
+      failed[0]?.reason ?? '',
+    )?.[1];
+    if (answer.status === 200 && sent === 0 && refusedField in template) {
+      delete template[refusedField];
+      sent -= 100;
+      continue;
+    }
     if (answer.status !== 200 || failed.length > 0) {
       throw new Error(`push failed: ${answer.status} ${JSON.stringify(failed[0] ?? answer.body)}`);
     }
@@ -165,6 +179,11 @@ try {
       `hydration loaded ${JSON.stringify(hydrated)}, the pull ${JSON.stringify(rows)}`,
     );
   }
+  // Last, as they add orders: on the page just reloaded, with every table loaded.
+  const sales = [];
+  for (let run = 0; run < quickRuns; ++run) {
+    sales.push(await page.evaluate((n) => window.kovrinBench.saleFigure(n), run));
+  }
 
   console.log(
     `tables: ${Object.entries(rows)
@@ -178,7 +197,7 @@ try {
   const parseMs = medianOf(hydrations, 'floorMs');
   console.log(
     `(a) hydrate all tables from IndexedDB: ${ms(hydrateMs)} for ${rowTotal} rows ` +
-      `(${mb(hydrations[0].chars)} of JSON text) vs JSON.parse of the same text ` +
+      `(${mb(hydrations[0].chars)} of JSON text) vs JSON.parse of the same texts ` +
       `${ms(parseMs)}: ${ratio(hydrateMs, parseMs)}`,
   );
   const pullMs = medianOf(pulls, 'ms');
@@ -199,13 +218,26 @@ try {
       `and setting 500 rows ${ms(copyMs)}: ${ratio(mergeMs, copyMs)}`,
   );
   const flushMs = medianOf(flushes, 'ms');
-  const stringifyMs = medianOf(flushes, 'floorMs');
+  const flushChars = medianOf(flushes, 'chars');
+  const rowChars = medianOf(flushes, 'rowChars');
   console.log(
-    `(d) flush of the orders table (${flushes[0].rows} rows, ${mb(flushes[0].chars)}): ` +
-      `${ms(flushMs)} from the timer firing (rows and JSON text ${ms(medianOf(flushes, 'textMs'))}, ` +
-      `IndexedDB write ${ms(medianOf(flushes, 'writeMs'))}) vs JSON.stringify of the same ` +
-      `rows ${ms(stringifyMs)}: ${ratio(flushMs, stringifyMs)}; the page was blocked at ` +
-      `most ${ms(medianOf(flushes, 'blockMs'))} at a time from the change until the write landed`,
+    `(d) flush of the orders table (${flushes[0].rows} rows, ${mb(flushes[0].tableChars)}) ` +
+      `after one order changed: ${kb(flushChars)} written vs the row's ${kb(rowChars)}: ` +
+      `${ratio(flushChars, rowChars)}; ${ms(flushMs)} from the timer firing (records ` +
+      `${ms(medianOf(flushes, 'textMs'))}, IndexedDB write ${ms(medianOf(flushes, 'writeMs'))}) ` +
+      `vs JSON.stringify of the row ${ms(medianOf(flushes, 'floorMs'))}; the page was blocked ` +
+      `at most ${ms(medianOf(flushes, 'blockMs'))} at a time from the change until the write landed`,
+  );
+  const written = sales.map((sale) => sale.outboxChars + sale.tableChars);
+  const saleChars = medianOf(sales, 'saleChars');
+  const blockMs = medianOf(sales, 'blockMs');
+  console.log(
+    `(e) one till sale recorded offline at ${sales[0].orders} orders and ${sales[0].products} ` +
+      `products: ${kb(median(written))} written (outbox ${kb(medianOf(sales, 'outboxChars'))}, ` +
+      `table rows ${kb(medianOf(sales, 'tableChars'))}) vs the sale's order row ` +
+      `${kb(saleChars)}: ${ratio(median(written), saleChars)}; recorded in ` +
+      `${ms(medianOf(sales, 'ms'))}; the page was blocked at most ${ms(blockMs)} at a time ` +
+      `until every write landed, vs one frame of 16 ms: ${ratio(blockMs, 16)}`,
   );
 } finally {
   await context?.close();

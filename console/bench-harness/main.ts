@@ -3,11 +3,27 @@
  * `window.kovrinBench`, for the drivers in bench/ (crash run and storage figures). It is
  * built and served by those drivers only, never by the product build.
  */
+import {
+  loadedProfile,
+  startLoadingTables,
+  storedLayout,
+  writeEarlierProfile,
+} from './earlierProfile';
 import { queueSale, storedSales } from './offlineSales';
 import * as figures from './storageFigures';
 import { storedTableText, writeTableDurably } from './tableDurability';
 
-const harness = { queueSale, storedSales, writeTableDurably, storedTableText, ...figures };
+const harness = {
+  queueSale,
+  storedSales,
+  writeTableDurably,
+  storedTableText,
+  writeEarlierProfile,
+  startLoadingTables,
+  storedLayout,
+  loadedProfile,
+  ...figures,
+};
 
 export type KovrinBench = typeof harness;
 

@@ -2,14 +2,17 @@
  * The storage figures of the offline store, measured inside the page on the console's
  * own modules and the browser's real IndexedDB, each beside the bare work it cannot do
  * without (its floor):
- * - hydration of every sync table, against `JSON.parse` of the same stored text;
+ * - hydration of every sync table, against `JSON.parse` of the same stored row texts;
  * - a full pull through the sync engine, against downloading the same pages raw;
  * - one `applyRows` of a 500-row page into the orders table with 100 subscribers, against
  *   copying the row map and setting the 500 rows;
- * - the debounced flush of the orders table, against `JSON.stringify` of the same rows.
+ * - the debounced flush of the orders table after one order changed, against
+ *   `JSON.stringify` of that row;
+ * - one till sale recorded offline, against the JSON text of its order row.
  */
 import { browserKeyValueStore } from '../core/platform/keyValueStore';
-import { KEYS, SYNC_KEY_PREFIX, setSyncKeyValueStore } from '../core/storage/syncStorage';
+import { setSyncKeyValueStore } from '../core/storage/syncStorage';
+import { createOfflineOrder } from '../core/outbox/offlineOrder';
 import { clearSyncMeta, startSync, stopSync, subscribeSyncStatus } from '../core/sync/engine';
 import { rowId, type Row } from '../core/tables/rows';
 import {
@@ -20,14 +23,14 @@ import {
   type SyncTableName,
 } from '../core/tables/syncTables';
 import { FLUSH_DELAY_MS } from '../core/tables/tableStore';
-import { createTimedStore, type TimedStore } from './timedStore';
+import { createTimedStore, rowsWriteKey, type TimedStore } from './timedStore';
 
 export const PAGE_ROWS = 500;
 export const SUBSCRIBERS = 100;
 // Longer than the flush delay, so a flush that is still waiting for its timer counts.
 const QUIET_MS = 2 * FLUSH_DELAY_MS;
-const ORDERS_KEY = SYNC_KEY_PREFIX + KEYS.table('orders');
-const TABLE_KEY_PREFIX = SYNC_KEY_PREFIX + KEYS.table('');
+const ORDERS_WRITE_KEY = rowsWriteKey('orders');
+const isTableWrite = (key: string) => key.startsWith(rowsWriteKey(''));
 
 // A floor is the least the bare work costs: the fastest of a few tries, so that a
 // collection or a descheduling that hits one try does not inflate it.
@@ -89,8 +92,14 @@ export async function hydrateFigure(): Promise<HydrateFigure> {
 
   const texts: string[] = [];
   for (const name of SYNC_TABLES) {
-    const text = await browserKeyValueStore().get(SYNC_KEY_PREFIX + KEYS.table(name));
-    if (text !== null) texts.push(text);
+    let after: string | null = null;
+    for (;;) {
+      const page = await browserKeyValueStore().rows.readPage(name, after, 1000);
+      for (const row of page) texts.push(row.text);
+      const last = page.at(-1);
+      if (last === undefined) break;
+      after = last.id;
+    }
   }
   let parsed = 0;
   const floorMs = fastestOf(() => {
@@ -159,11 +168,7 @@ export async function pullFigure(backend: Backend): Promise<PullFigure> {
   let writtenChars = 0;
   for (const write of timedStore().writes) {
     if (write.doneAt !== null && write.doneAt > lastWrite) lastWrite = write.doneAt;
-    if (
-      write.calledAt >= start &&
-      write.calledAt <= end &&
-      write.key.startsWith(TABLE_KEY_PREFIX)
-    ) {
+    if (write.calledAt >= start && write.calledAt <= end && isTableWrite(write.key)) {
       tableWrites += 1;
       writtenChars += write.chars;
     }
@@ -324,24 +329,25 @@ export interface FlushFigure {
   ms: number;
   /** The longest stretch the page was blocked from the change until the write landed. */
   blockMs: number;
-  /** Of that: listing the rows and making the JSON text. */
+  /** Of that: picking the changed rows and making their records. */
   textMs: number;
   /** Of that: the IndexedDB write. */
   writeMs: number;
   floorMs: number;
+  /** The JSON text written, and the JSON text of the changed row. */
   chars: number;
+  rowChars: number;
+  /** The JSON text of the whole table, for scale. */
+  tableChars: number;
   rows: number;
 }
 
-/** One local change to an order, then the orders table's debounced write of all rows. */
+/** One local change to an order, then the orders table's debounced write. */
 export async function flushFigure(run: number): Promise<FlushFigure> {
   await settleStorage();
   const orders = getTableStore('orders');
   const rows = [...orders.getSnapshot().rows.values()];
-  let chars = 0;
-  const floorMs = fastestOf(() => {
-    chars = JSON.stringify({ rows }).length;
-  });
+  const tableChars = JSON.stringify({ rows }).length;
 
   const firstId = orders.getSnapshot().rows.keys().next();
   if (firstId.done === true) throw new Error('the orders table is empty');
@@ -354,9 +360,14 @@ export async function flushFigure(run: number): Promise<FlushFigure> {
   const fired = firedAt();
   if (fired === null) throw new Error('no flush timer was started for the orders table');
   const write = timedStore()
-    .writes.filter((record) => record.key === ORDERS_KEY && record.calledAt >= fired)
+    .writes.filter((record) => record.key === ORDERS_WRITE_KEY && record.calledAt >= fired)
     .pop();
   if (write?.doneAt == null) throw new Error('the orders table was not written after the change');
+  const changed = orders.getSnapshot().rows.get(firstId.value);
+  let rowChars = 0;
+  const floorMs = fastestOf(() => {
+    rowChars = JSON.stringify(changed).length;
+  });
 
   return {
     ms: write.doneAt - fired,
@@ -364,7 +375,60 @@ export async function flushFigure(run: number): Promise<FlushFigure> {
     textMs: write.calledAt - fired,
     writeMs: write.doneAt - write.calledAt,
     floorMs,
-    chars,
+    chars: write.chars,
+    rowChars,
+    tableChars,
     rows: rows.length,
+  };
+}
+
+export interface SaleFigure {
+  /** From the call until the till may say "recorded" (the outbox is on disk). */
+  ms: number;
+  /** The longest stretch the page was blocked from the call until every write landed. */
+  blockMs: number;
+  /** JSON text written by the sale: the outbox, and the rows of the tables. */
+  outboxChars: number;
+  tableChars: number;
+  /** The JSON text of the sale's order row, the least a sale must write. */
+  saleChars: number;
+  orders: number;
+  products: number;
+}
+
+/** One till sale recorded offline, as the till records it, with every table loaded. */
+export async function saleFigure(run: number): Promise<SaleFigure> {
+  await settleStorage();
+  const from = timedStore().writes.length;
+  const stopWatching = watchEventLoop();
+  const start = performance.now();
+  const sale = await createOfflineOrder({
+    sellerId: 'bench-seller',
+    items: [
+      { title: 'Maize flour 2 kg', price: 189, quantity: 2 },
+      { title: 'Sugar 1 kg', price: 165.5, quantity: 1 },
+    ],
+    paymentMethod: 'cash',
+    notes: `bench sale ${run}`,
+  });
+  const ms = performance.now() - start;
+  if (!sale.savedToDisk) throw new Error('the sale was not saved to disk');
+  await settleStorage();
+  const blockMs = stopWatching();
+  let outboxChars = 0;
+  let tableChars = 0;
+  for (const write of timedStore().writes.slice(from)) {
+    if (isTableWrite(write.key)) tableChars += write.chars;
+    else outboxChars += write.chars;
+  }
+  const counts = tableCounts();
+  return {
+    ms,
+    blockMs,
+    outboxChars,
+    tableChars,
+    saleChars: JSON.stringify(getTableStore('orders').getSnapshot().rows.get(sale.orderId)).length,
+    orders: counts.orders,
+    products: counts.products,
   };
 }

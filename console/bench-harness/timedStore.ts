@@ -5,7 +5,13 @@
  */
 import type { KeyValueStore } from '../core/platform/keyValueStore';
 
+/** The key a timed write of a table's rows is recorded under. */
+export function rowsWriteKey(table: string): string {
+  return `rows of ${table}`;
+}
+
 export interface WriteRecord {
+  /** The key written, or `rowsWriteKey(table)` for a write of a table's rows. */
   readonly key: string;
   readonly chars: number;
   /** performance.now() when the store was asked to write (the text was ready). */
@@ -65,6 +71,16 @@ export function createTimedStore(inner: KeyValueStore): TimedStore {
       );
     },
     remove: (key) => track(() => inner.remove(key)),
+    rows: {
+      readPage: (table, afterId, limit) => inner.rows.readPage(table, afterId, limit),
+      write(table, puts, deletes) {
+        let chars = 0;
+        for (const row of puts) chars += row.text.length;
+        return timed(rowsWriteKey(table), chars, () => inner.rows.write(table, puts, deletes));
+      },
+      moveIn: (table, legacyKey, rows) => track(() => inner.rows.moveIn(table, legacyKey, rows)),
+      clear: (table, legacyKey) => track(() => inner.rows.clear(table, legacyKey)),
+    },
     async settled(quietMs) {
       for (;;) {
         await pause(quietMs);

@@ -3,7 +3,7 @@
 // hashing, the console's origin allowed; optionally the demo shop. Around it: sessions
 // opened through the sign-in API or through the screens, a console page opened already
 // signed in, the payout prompt put off, and the screenshots a run leaves for review.
-/* global document, indexedDB, localStorage -- page.evaluate callbacks run in the browser */
+/* global document, IDBKeyRange, indexedDB, localStorage -- page.evaluate callbacks run in the browser */
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { constants } from 'node:fs';
@@ -459,49 +459,83 @@ export async function shootPair(page, name, ready = async () => {}) {
 
 // The console's sync storage: IndexedDB database "kovrin-sync", object store "kv", the
 // full key text as key and JSON text as value. `name` is the key after `kovrin.sync.`.
+// A sync table (`table.<name>`) is stored one record per row in the object store "rows"
+// (key [table, id], value { id, at, text }, loaded in the order of `at`); for it these
+// read and write the table as `{ rows }`, the value earlier builds kept under that key.
+const TABLE_NAME = /^table\.(.+)$/;
+
 export function readSyncKey(page, name) {
-  return page.evaluate(async (key) => {
-    const db = await new Promise((done, fail) => {
-      const opening = indexedDB.open('kovrin-sync');
-      opening.onsuccess = () => done(opening.result);
-      opening.onerror = () => fail(opening.error);
-    });
-    try {
-      if (!db.objectStoreNames.contains('kv')) return null;
-      const text = await new Promise((done, fail) => {
-        const reading = db.transaction('kv', 'readonly').objectStore('kv').get(key);
-        reading.onsuccess = () => done(reading.result);
-        reading.onerror = () => fail(reading.error);
+  return page.evaluate(
+    async ({ key, table }) => {
+      const db = await new Promise((done, fail) => {
+        const opening = indexedDB.open('kovrin-sync');
+        opening.onsuccess = () => done(opening.result);
+        opening.onerror = () => fail(opening.error);
       });
-      // Large tables are stored as a Blob of the same JSON text.
-      if (typeof text?.text === 'function') return JSON.parse(await text.text());
-      return typeof text === 'string' ? JSON.parse(text) : null;
-    } finally {
-      // An open connection would hold up the console's own version upgrade.
-      db.close();
-    }
-  }, `kovrin.sync.${name}`);
+      const request = (store, read) =>
+        new Promise((done, fail) => {
+          const reading = read(db.transaction(store, 'readonly').objectStore(store));
+          reading.onsuccess = () => done(reading.result);
+          reading.onerror = () => fail(reading.error);
+        });
+      try {
+        if (table !== null && db.objectStoreNames.contains('rows')) {
+          const records = await request('rows', (rows) =>
+            rows.getAll(IDBKeyRange.bound([table], [table, []])),
+          );
+          if (records.length > 0) {
+            records.sort((a, b) => a.at - b.at);
+            return { rows: records.map((record) => JSON.parse(record.text)) };
+          }
+        }
+        if (!db.objectStoreNames.contains('kv')) return null;
+        const text = await request('kv', (kv) => kv.get(key));
+        // Large tables were stored as a Blob of the same JSON text.
+        if (typeof text?.text === 'function') return JSON.parse(await text.text());
+        return typeof text === 'string' ? JSON.parse(text) : null;
+      } finally {
+        // An open connection would hold up the console's own version upgrade.
+        db.close();
+      }
+    },
+    { key: `kovrin.sync.${name}`, table: TABLE_NAME.exec(name)?.[1] ?? null },
+  );
 }
 
 export function writeSyncKey(page, name, value) {
   return page.evaluate(
-    async ({ key, text }) => {
+    async ({ key, table, text }) => {
       const db = await new Promise((done, fail) => {
         const opening = indexedDB.open('kovrin-sync');
         opening.onsuccess = () => done(opening.result);
         opening.onerror = () => fail(opening.error);
       });
       try {
+        const intoRows = table !== null && db.objectStoreNames.contains('rows');
         await new Promise((done, fail) => {
-          const writing = db.transaction('kv', 'readwrite', { durability: 'strict' });
+          const writing = db.transaction(intoRows ? 'rows' : 'kv', 'readwrite', {
+            durability: 'strict',
+          });
           writing.oncomplete = () => done();
           writing.onerror = () => fail(writing.error);
-          writing.objectStore('kv').put(text, key);
+          if (!intoRows) {
+            writing.objectStore('kv').put(text, key);
+            return;
+          }
+          const rows = writing.objectStore('rows');
+          rows.delete(IDBKeyRange.bound([table], [table, []]));
+          JSON.parse(text).rows.forEach((row, at) => {
+            rows.put({ id: row._id, at, text: JSON.stringify(row) }, [table, row._id]);
+          });
         });
       } finally {
         db.close();
       }
     },
-    { key: `kovrin.sync.${name}`, text: JSON.stringify(value) },
+    {
+      key: `kovrin.sync.${name}`,
+      table: TABLE_NAME.exec(name)?.[1] ?? null,
+      text: JSON.stringify(value),
+    },
   );
 }

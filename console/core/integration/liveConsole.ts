@@ -4,10 +4,11 @@
  * device. A device outlives a console, so a test can close the console and open it
  * again on the same storage, as a restart of the till would.
  */
-import { IDBFactory } from 'fake-indexeddb';
+import { IDBFactory, IDBKeyRange } from 'fake-indexeddb';
 import { afterAll, afterEach, beforeAll, vi } from 'vitest';
 import { isRecord } from '../json';
 import { MemoryStorage } from '../testing/memoryStores';
+import { readStoredTable } from '../testing/storedTables';
 import { latestCode, startBackend, testFetch, type BackendServer } from './backendProcess';
 import { SELLER_PASSWORD, type Shop } from './backendShop';
 
@@ -53,7 +54,10 @@ export interface LiveConsole {
   readonly offlineOrder: typeof import('../outbox/offlineOrder');
   /** Signs the shop's owner in as the sign-in screen does: password, then e-mailed code. */
   signIn(shop: Shop): Promise<void>;
-  /** The parsed value of a sync storage key (name without the prefix) on the device. */
+  /**
+   * The parsed value of a sync storage key (name without the prefix) on the device; for
+   * `table.<name>`, the table's stored rows as `{ rows }` (null when it has none).
+   */
   stored(name: string): Promise<unknown>;
   /** Stops the engine, as closing the till does; the device's storage stays. */
   close(): Promise<void>;
@@ -91,6 +95,7 @@ export async function openConsole(server: BackendServer, device: Device): Promis
   vi.stubGlobal('fetch', recordingFetch(server, requests));
   vi.stubGlobal('localStorage', device.localStorage);
   vi.stubGlobal('indexedDB', device.indexedDB);
+  vi.stubGlobal('IDBKeyRange', IDBKeyRange);
   // The web view's EventSource is absent in node on some versions and present on others;
   // without it the engine reads the stream with a streamed GET on every version.
   vi.stubGlobal('EventSource', undefined);
@@ -138,7 +143,12 @@ export async function openConsole(server: BackendServer, device: Device): Promis
       auth.completeLogin(result);
     },
 
-    stored: (name) => syncStorage.storage.get(name),
+    async stored(name) {
+      const table = /^table\.(.+)$/.exec(name)?.[1];
+      if (table === undefined) return syncStorage.storage.get(name);
+      const rows = await readStoredTable(syncStorage.tableRows, table);
+      return rows === null ? null : { rows };
+    },
 
     async close() {
       await engine.stopSync();

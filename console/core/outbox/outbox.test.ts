@@ -203,6 +203,7 @@ describe('a stored outbox that cannot be read', () => {
           : inner.get(key),
       set: inner.set.bind(inner),
       remove: inner.remove.bind(inner),
+      rows: inner.rows,
     };
     return store;
   }
@@ -336,6 +337,7 @@ describe('a stored outbox that cannot be read', () => {
           ? Promise.reject(new Error('QuotaExceededError'))
           : inner.set(key, value, options),
       remove: (key) => inner.remove(key),
+      rows: inner.rows,
     });
 
     const result = await outbox.enqueueAndSave({ table: 'orders', op: 'upsert', row: sale('o1') });

@@ -1,4 +1,4 @@
-import { forceCloseDatabase, IDBDatabase, IDBFactory } from 'fake-indexeddb';
+import { forceCloseDatabase, IDBDatabase, IDBFactory, IDBKeyRange } from 'fake-indexeddb';
 import { describe, expect, it, vi } from 'vitest';
 import { BLOB_VALUE_MIN_CHARS, createIndexedDbStore, SYNC_DATABASE_NAME } from './keyValueStore';
 
@@ -84,6 +84,30 @@ describe('IndexedDB key/value store', () => {
     expect(await store.get('a')).toBe('1');
     await store.set('b', '2');
     expect(await readRaw(factory, 'b')).toBe('2');
+  });
+});
+
+describe('a database of an earlier build, with the key/value store only', () => {
+  it('gains the row stores by an upgrade and keeps every stored value', async () => {
+    const factory = new IDBFactory();
+    await writeRaw(factory, 'kovrin.sync.outbox', '[{"id":"m1"}]');
+    const store = createIndexedDbStore(factory, SYNC_DATABASE_NAME, IDBKeyRange);
+
+    await store.rows.write('orders', [{ id: 'o1', at: 0, text: '{"_id":"o1"}' }], []);
+
+    expect(await store.get('kovrin.sync.outbox')).toBe('[{"id":"m1"}]');
+    expect(await store.rows.readPage('orders', null, 10)).toEqual([
+      { id: 'o1', at: 0, text: '{"_id":"o1"}' },
+    ]);
+    // Rows of one table only, in id order, a page after the id given.
+    await store.rows.write(
+      'orders',
+      ['o3', 'o2'].map((id) => ({ id, at: 1, text: `{"_id":"${id}"}` })),
+      [],
+    );
+    await store.rows.write('products', [{ id: 'o15', at: 0, text: '{"_id":"o15"}' }], []);
+    const page = await store.rows.readPage('orders', 'o1', 10);
+    expect(page.map((row) => row.id)).toEqual(['o2', 'o3']);
   });
 });
 

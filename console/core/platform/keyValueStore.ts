@@ -9,7 +9,19 @@
  * shop's order history blocks the till for seconds, whereas a Blob's contents go to the
  * browser's blob storage and the put only clones a handle. Reads accept either container,
  * so values stored as strings by earlier builds stay readable.
+ *
+ * The sync tables' rows live beside it in the same database (object stores "rows" and
+ * "tables", see tableRowStore.ts), so that one transaction can move a table stored whole
+ * by an earlier build into its rows.
  */
+
+import {
+  createIndexedDbRowStore,
+  ROWS_STORE,
+  TABLES_STORE,
+  type TableRowStore,
+} from './tableRowStore';
+import { requestResult, transactionDone } from './indexedDbRequests';
 
 export interface WriteOptions {
   /** Resolve only once the write is flushed to disk ('strict' durability). */
@@ -25,47 +37,27 @@ export interface KeyValueStore {
    * Stores without it are given the joined text.
    */
   setParts?(key: string, parts: readonly string[], options?: WriteOptions): Promise<void>;
+  /** The sync tables' rows, one record per row, in the same database. */
+  readonly rows: TableRowStore;
 }
 
 export const SYNC_DATABASE_NAME = 'kovrin-sync';
 const STORE_NAME = 'kv';
+const OBJECT_STORES = [STORE_NAME, ROWS_STORE, TABLES_STORE] as const;
 /**
  * Below this many characters a value is stored as a string: each Blob is a file of its
  * own in the browser's blob storage, which costs more than copying a small string.
  */
 export const BLOB_VALUE_MIN_CHARS = 64 * 1024;
 
-function requestResult<T>(request: IDBRequest<T>): Promise<T> {
-  return new Promise((resolve, reject) => {
-    request.onsuccess = () => {
-      resolve(request.result);
-    };
-    request.onerror = () => {
-      reject(request.error ?? new Error('IndexedDB request failed'));
-    };
-  });
-}
-
-function transactionDone(transaction: IDBTransaction): Promise<void> {
-  return new Promise((resolve, reject) => {
-    transaction.oncomplete = () => {
-      resolve();
-    };
-    transaction.onerror = () => {
-      reject(transaction.error ?? new Error('IndexedDB transaction failed'));
-    };
-    transaction.onabort = () => {
-      reject(transaction.error ?? new Error('IndexedDB transaction aborted'));
-    };
-  });
-}
-
 function openVersion(factory: IDBFactory, name: string, version?: number): Promise<IDBDatabase> {
   return new Promise((resolve, reject) => {
     const request = version === undefined ? factory.open(name) : factory.open(name, version);
     request.onupgradeneeded = () => {
       const db = request.result;
-      if (!db.objectStoreNames.contains(STORE_NAME)) db.createObjectStore(STORE_NAME);
+      for (const name of OBJECT_STORES) {
+        if (!db.objectStoreNames.contains(name)) db.createObjectStore(name);
+      }
     };
     request.onsuccess = () => {
       resolve(request.result);
@@ -79,22 +71,41 @@ function openVersion(factory: IDBFactory, name: string, version?: number): Promi
   });
 }
 
+function hasEveryStore(db: IDBDatabase): boolean {
+  return OBJECT_STORES.every((store) => db.objectStoreNames.contains(store));
+}
+
 /**
  * Opens the database at whatever version it has (a newer build may have raised it),
- * adding the object store with an upgrade only when it is missing.
+ * adding the object stores with an upgrade only when one is missing. Another page of
+ * this build may be upgrading at the same moment: when its upgrade got there first, the
+ * database is simply opened again at the version it now has.
  */
 async function openDatabase(factory: IDBFactory, name: string): Promise<IDBDatabase> {
   const db = await openVersion(factory, name);
-  if (db.objectStoreNames.contains(STORE_NAME)) return db;
+  if (hasEveryStore(db)) return db;
   const next = db.version + 1;
   db.close();
-  return openVersion(factory, name, next);
+  try {
+    return await openVersion(factory, name, next);
+  } catch (error) {
+    if (!(error instanceof DOMException) || error.name !== 'VersionError') throw error;
+    const again = await openVersion(factory, name);
+    if (hasEveryStore(again)) return again;
+    again.close();
+    throw error;
+  }
 }
 
-/** A store on the given IndexedDB factory; the database is opened on first use. */
+/**
+ * A store on the given IndexedDB factory; the database is opened on first use. Key ranges
+ * are made by `keyRange`, the factory's own (the page's, unless a test brings another
+ * IndexedDB).
+ */
 export function createIndexedDbStore(
   factory: IDBFactory,
   databaseName: string = SYNC_DATABASE_NAME,
+  keyRange: typeof IDBKeyRange = globalThis.IDBKeyRange,
 ): KeyValueStore {
   let connection: Promise<IDBDatabase> | null = null;
 
@@ -157,6 +168,7 @@ export function createIndexedDbStore(
       transaction.objectStore(STORE_NAME).delete(key);
       await done;
     },
+    rows: createIndexedDbRowStore(database, STORE_NAME, keyRange),
   };
 }
 
@@ -170,7 +182,13 @@ export function browserKeyValueStore(): KeyValueStore {
   const factory = (globalThis as { indexedDB?: IDBFactory }).indexedDB;
   if (factory === undefined) {
     const missing = () => Promise.reject(new Error('IndexedDB is not available'));
-    return { get: missing, set: missing, remove: missing, setParts: missing };
+    return {
+      get: missing,
+      set: missing,
+      remove: missing,
+      setParts: missing,
+      rows: { readPage: missing, write: missing, moveIn: missing, clear: missing },
+    };
   }
   let store = storesByFactory.get(factory);
   if (store === undefined) {

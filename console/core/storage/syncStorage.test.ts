@@ -1,6 +1,7 @@
 import { IDBFactory } from 'fake-indexeddb';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { createIndexedDbStore } from '../platform/keyValueStore';
+import { createMemoryKeyValueStore } from '../testing/memoryStores';
 
 type SyncStorageModule = typeof import('./syncStorage');
 type ForcedOfflineModule = typeof import('./forcedOffline');
@@ -44,7 +45,12 @@ describe('sync storage', () => {
 
   it('hands a store without parts support the joined text', async () => {
     const set = vi.fn(() => Promise.resolve());
-    sync.setSyncKeyValueStore({ get: () => Promise.resolve(null), set, remove: set });
+    sync.setSyncKeyValueStore({
+      get: () => Promise.resolve(null),
+      set,
+      remove: set,
+      rows: createMemoryKeyValueStore().rows,
+    });
 
     expect(await sync.storage.setParts('table.orders', ['{"rows":[', '{"_id":"a"}', ']}'])).toBe(
       true,

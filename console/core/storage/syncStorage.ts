@@ -4,12 +4,16 @@
  * are JSON text. Failures never reach the caller: a read gives null (or, through `read`,
  * says what went wrong), a write or removal resolves false, and the in-memory state stays
  * the source of truth until the next write.
+ *
+ * The sync tables' rows are stored one record per row (`tableRows`); the key
+ * `table.<name>` is where earlier builds kept a whole table, read once to move it.
  */
 import {
   browserKeyValueStore,
   type KeyValueStore,
   type WriteOptions,
 } from '../platform/keyValueStore';
+import type { StoredRow } from '../platform/tableRowStore';
 
 export const SYNC_KEY_PREFIX = 'kovrin.sync.';
 
@@ -18,6 +22,7 @@ export const KEYS = {
   meta: 'meta',
   outbox: 'outbox',
   forcedOffline: 'forced_offline',
+  /** Where earlier builds stored a whole table as one text. */
   table: (name: string) => `table.${name}`,
   /** Where a stored outbox that could not be read is kept, so that nothing is lost. */
   outboxUnreadable: (at: number) => `outbox.unreadable.${at}`,
@@ -116,6 +121,71 @@ export const storage = {
       return true;
     } catch (error) {
       warn('remove', name, error);
+      return false;
+    }
+  },
+};
+
+function tableKey(table: string): string {
+  return SYNC_KEY_PREFIX + KEYS.table(table);
+}
+
+function warnRows(action: string, table: string, error: unknown): void {
+  console.warn(`[storage] Could not ${action} the rows of ${table}`, error);
+}
+
+/** The sync tables' rows, one stored record per row; failures are reported, never thrown. */
+export const tableRows = {
+  /** A page of the table's stored rows in id order; null when they could not be read. */
+  async readPage(
+    table: string,
+    afterId: string | null,
+    limit: number,
+  ): Promise<StoredRow[] | null> {
+    try {
+      return await backend().rows.readPage(table, afterId, limit);
+    } catch (error) {
+      warnRows('read', table, error);
+      return null;
+    }
+  },
+
+  /** Stores and removes rows in one write; false when it could not be stored. */
+  async write(
+    table: string,
+    puts: readonly StoredRow[],
+    deletes: readonly string[],
+  ): Promise<boolean> {
+    try {
+      await backend().rows.write(table, puts, deletes);
+      return true;
+    } catch (error) {
+      warnRows('write', table, error);
+      return false;
+    }
+  },
+
+  /**
+   * Moves the table stored whole under `table.<name>` into these rows and removes that
+   * key, all or nothing; false when the move failed (the whole table stays where it was).
+   */
+  async moveIn(table: string, rows: readonly StoredRow[]): Promise<boolean> {
+    try {
+      await backend().rows.moveIn(table, tableKey(table), rows);
+      return true;
+    } catch (error) {
+      warnRows('move', table, error);
+      return false;
+    }
+  },
+
+  /** Removes the table's rows (and any whole table of an earlier build); false on failure. */
+  async clear(table: string): Promise<boolean> {
+    try {
+      await backend().rows.clear(table, tableKey(table));
+      return true;
+    } catch (error) {
+      warnRows('remove', table, error);
       return false;
     }
   },

@@ -172,12 +172,15 @@ describe('pull', () => {
       written.push(key);
       return set(key, text);
     });
+    const writeRows = harness.syncStore.rows.write.bind(harness.syncStore.rows);
+    vi.spyOn(harness.syncStore.rows, 'write').mockImplementation((table, puts, deletes) => {
+      written.push(`rows of ${table}`);
+      return writeRows(table, puts, deletes);
+    });
     await start();
     // No timer has run: the rows' write was not left to the table's debounce.
-    expect(written.indexOf('kovrin.sync.table.orders')).toBeGreaterThanOrEqual(0);
-    expect(written.indexOf('kovrin.sync.table.orders')).toBeLessThan(
-      written.indexOf('kovrin.sync.meta'),
-    );
+    expect(written.indexOf('rows of orders')).toBeGreaterThanOrEqual(0);
+    expect(written.indexOf('rows of orders')).toBeLessThan(written.indexOf('kovrin.sync.meta'));
   });
 
   it.each<[string, Handler | 'offline', Partial<ReturnType<Engine['getSyncStatus']>>]>([

@@ -1,8 +1,11 @@
-import { IDBFactory } from 'fake-indexeddb';
+import { IDBFactory, IDBKeyRange } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { deferred } from '../testing/fakeBackend';
 import { useFakeClock } from '../testing/fakeClock';
 import { createIndexedDbStore } from '../platform/keyValueStore';
+import { createMemoryKeyValueStore } from '../testing/memoryStores';
+import type { StoredRow } from '../platform/tableRowStore';
+import { readStoredTable } from '../testing/storedTables';
 import type { Row } from './rows';
 
 type Tables = typeof import('./syncTables');
@@ -10,14 +13,21 @@ type Storage = typeof import('../storage/syncStorage');
 
 let tables: Tables;
 let sync: Storage;
+let factory: IDBFactory;
 
-beforeEach(async () => {
+/** Fresh console modules on this test's database, as a restart of the till loads them. */
+async function startConsole(): Promise<void> {
   vi.resetModules();
   sync = await import('../storage/syncStorage');
   // Bound to this test's database, so a write still pending from an earlier test's
   // modules cannot land in it.
-  sync.setSyncKeyValueStore(createIndexedDbStore(new IDBFactory()));
+  sync.setSyncKeyValueStore(createIndexedDbStore(factory, undefined, IDBKeyRange));
   tables = await import('./syncTables');
+}
+
+beforeEach(async () => {
+  factory = new IDBFactory();
+  await startConsole();
 });
 
 afterEach(() => {
@@ -28,15 +38,21 @@ function rowsOf(name: Parameters<Tables['readTable']>[0]): Row[] {
   return tables.readTable(name);
 }
 
-/** The key and text of the last table write seen by a spy on `storage.setParts`. */
-function writtenText(spy: { mock: { calls: unknown[][] } }): unknown[] {
+/** The table, rows stored and ids removed of the last write seen by a spy on `tableRows.write`. */
+function lastWrite(spy: { mock: { calls: unknown[][] } }): unknown[] {
   const call = spy.mock.calls.at(-1);
   if (call === undefined) return [];
-  return [call[0], (call[1] as string[]).join('')];
+  const [table, puts, deletes] = call as [string, StoredRow[], string[]];
+  return [table, puts.map((row) => JSON.parse(row.text) as unknown), deletes];
 }
 
-async function storeRows(name: string, rows: unknown[]): Promise<void> {
+/** A table stored whole under one key, as earlier builds stored it. */
+async function storeWholeTable(name: string, rows: unknown[]): Promise<void> {
   await sync.storage.set(sync.KEYS.table(name), { rows });
+}
+
+function storedTable(name: string): Promise<Row[] | null> {
+  return readStoredTable(sync.tableRows, name);
 }
 
 describe('merging backend rows', () => {
@@ -116,7 +132,7 @@ describe('persistence', () => {
   it('writes three changes made within 100 ms once, 200 ms after the first', async () => {
     await tables.hydrateAll();
     useFakeClock();
-    const set = vi.spyOn(sync.storage, 'setParts');
+    const set = vi.spyOn(sync.tableRows, 'write');
     const products = tables.getTableStore('products');
 
     products.applyLocal('upsert', { _id: 'a' });
@@ -129,16 +145,17 @@ describe('persistence', () => {
 
     await vi.advanceTimersByTimeAsync(1);
     expect(set).toHaveBeenCalledTimes(1);
-    expect(writtenText(set)).toEqual([
-      'table.products',
-      JSON.stringify({ rows: [{ _id: 'a' }, { _id: 'b' }, { _id: 'c', updated_at: 'x' }] }),
+    expect(lastWrite(set)).toEqual([
+      'products',
+      [{ _id: 'a' }, { _id: 'b' }, { _id: 'c', updated_at: 'x' }],
+      [],
     ]);
     await vi.advanceTimersByTimeAsync(1000);
     expect(set).toHaveBeenCalledTimes(1);
   });
 
   it('loads stored rows, skipping rows without an _id, a later duplicate winning', async () => {
-    await storeRows('customers', [
+    await storeWholeTable('customers', [
       { _id: 'c1', name: 'Amina' },
       { name: 'no id' },
       { _id: 'c2', name: 'Otieno' },
@@ -168,7 +185,7 @@ describe('persistence', () => {
   });
 
   it('lets a pull page that lands during hydration win, keeping the stored rows it did not touch', async () => {
-    await storeRows('products', [
+    await storeWholeTable('products', [
       { _id: 'p1', title: 'stored', updated_at: '2025-03-01T00:00:00Z' },
       { _id: 'p2', title: 'untouched', updated_at: '2025-03-01T00:00:00Z' },
     ]);
@@ -189,16 +206,16 @@ describe('persistence', () => {
   });
 
   it('loads the stored rows under a sale recorded before a slow hydration, and only then writes', async () => {
-    await storeRows('orders', [{ _id: 'o-old', total: 50 }]);
+    await storeWholeTable('orders', [{ _id: 'o-old', total: 50 }]);
     useFakeClock();
-    const read = vi.spyOn(sync.storage, 'get');
+    const read = vi.spyOn(sync.storage, 'read');
     const slowDisk = deferred<undefined>();
     read.mockImplementationOnce(async (name) => {
       await slowDisk.promise;
       read.mockRestore();
-      return sync.storage.get(name);
+      return sync.storage.read(name);
     });
-    const set = vi.spyOn(sync.storage, 'setParts');
+    const set = vi.spyOn(sync.tableRows, 'write');
     const orders = tables.getTableStore('orders');
 
     orders.applyLocal('upsert', { _id: 'o-new', total: 100 });
@@ -210,32 +227,31 @@ describe('persistence', () => {
       expect(rowsOf('orders').map((row) => row._id)).toEqual(['o-old', 'o-new']);
     });
     await vi.advanceTimersByTimeAsync(200);
+    // The stored row was moved in as it was; only the sale is written.
     expect(set).toHaveBeenCalledTimes(1);
-    expect(writtenText(set)).toEqual([
-      'table.orders',
-      JSON.stringify({
-        rows: [
-          { _id: 'o-old', total: 50 },
-          { _id: 'o-new', total: 100 },
-        ],
-      }),
+    expect(lastWrite(set)).toEqual(['orders', [{ _id: 'o-new', total: 100 }], []]);
+    vi.useRealTimers();
+    expect(await storedTable('orders')).toEqual([
+      { _id: 'o-old', total: 50 },
+      { _id: 'o-new', total: 100 },
     ]);
   });
 
   it('drops the stored rows when the table is cleared while they are read', async () => {
-    await storeRows('orders', [{ _id: 'o1' }]);
+    await storeWholeTable('orders', [{ _id: 'o1' }]);
     const orders = tables.getTableStore('orders');
     const hydration = orders.hydrate();
     await orders.clear();
     await hydration;
     expect(rowsOf('orders')).toEqual([]);
     expect(await sync.storage.get('table.orders')).toBeNull();
+    expect(await storedTable('orders')).toBeNull();
   });
 });
 
 describe('clearAllTables', () => {
   it('moves the cache generation on and removes every table key', async () => {
-    for (const name of tables.SYNC_TABLES) await storeRows(name, [{ _id: `${name}-1` }]);
+    for (const name of tables.SYNC_TABLES) await storeWholeTable(name, [{ _id: `${name}-1` }]);
     await tables.hydrateAll();
     const generation = tables.getCacheGeneration();
 
@@ -244,7 +260,7 @@ describe('clearAllTables', () => {
     expect(tables.getCacheGeneration()).toBe(generation + 1);
     for (const name of tables.SYNC_TABLES) {
       expect(rowsOf(name)).toEqual([]);
-      expect(await sync.storage.get(`table.${name}`)).toBeNull();
+      expect(await storedTable(name)).toBeNull();
     }
   });
 
@@ -256,34 +272,205 @@ describe('clearAllTables', () => {
     await vi.advanceTimersByTimeAsync(500);
     vi.useRealTimers();
     await cleared;
+    expect(await storedTable('orders')).toBeNull();
+  });
+});
+
+describe('a table stored whole by an earlier build', () => {
+  const OUTBOX_TEXT = JSON.stringify([
+    { id: 'sale-1', table: 'orders', op: 'upsert', row: { _id: 'o-sale' } },
+  ]);
+  // More rows than one read brings, in an order that is not the order of their ids.
+  const orders = Array.from({ length: 1234 }, (_, n) => ({
+    _id: `o${(n * 7919) % 1234}`,
+    total: n,
+    notes: 'Wanjikũ 🧾',
+  }));
+
+  /** The note the move leaves, read past the console's modules. */
+  function moveNote(table: string): Promise<unknown> {
+    return new Promise((resolve, reject) => {
+      const open = factory.open('kovrin-sync');
+      open.onerror = () => {
+        reject(open.error ?? new Error('could not open kovrin-sync'));
+      };
+      open.onsuccess = () => {
+        const read = open.result.transaction('tables').objectStore('tables').get(table);
+        read.onsuccess = () => {
+          open.result.close();
+          resolve(typeof read.result === 'string' ? JSON.parse(read.result) : read.result);
+        };
+      };
+    });
+  }
+
+  beforeEach(async () => {
+    await storeWholeTable('orders', orders);
+    await sync.storage.setText('outbox', OUTBOX_TEXT, { durable: true });
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+  });
+
+  it('is moved into rows once, in its order, and the outbox is left as it was', async () => {
+    await tables.hydrateAll();
+    expect(rowsOf('orders')).toEqual(orders);
     expect(await sync.storage.get('table.orders')).toBeNull();
+    expect(await moveNote('orders')).toMatchObject({ moved_rows: orders.length });
+    expect(await storedTable('orders')).toEqual(orders);
+
+    await startConsole();
+    await tables.hydrateAll();
+    expect(rowsOf('orders')).toEqual(orders);
+    expect(await sync.storage.read('outbox')).toMatchObject({ text: OUTBOX_TEXT });
+  });
+
+  it('stays whole when the move dies before it commits, and the next start moves it', async () => {
+    const moveIn = sync.tableRows.moveIn.bind(sync.tableRows);
+    vi.spyOn(sync.tableRows, 'moveIn').mockImplementationOnce((table, rows) => {
+      // A record that cannot be stored, halfway: the transaction aborts after it has
+      // put the rows before it, as a kill in the middle of the move would leave it.
+      const broken = {
+        id: 'o-broken',
+        at: 0,
+        get text(): string {
+          throw new Error('the page died');
+        },
+      };
+      return moveIn(table, [...rows.slice(0, 600), broken, ...rows.slice(600)]);
+    });
+
+    await tables.hydrateAll();
+    // This page still shows the table it could not move.
+    expect(rowsOf('orders')).toEqual(orders);
+    expect(await storedTable('orders')).toBeNull();
+    expect(await sync.storage.get('table.orders')).toEqual({ rows: orders });
+
+    await startConsole();
+    await tables.hydrateAll();
+    expect(rowsOf('orders')).toEqual(orders);
+    expect(await storedTable('orders')).toEqual(orders);
+    expect(await sync.storage.get('table.orders')).toBeNull();
+    expect(await sync.storage.read('outbox')).toMatchObject({ text: OUTBOX_TEXT });
+  });
+
+  it('does not bring back a row removed after another page moved the table first', async () => {
+    const store = tables.getTableStore('orders');
+    await store.hydrate();
+    const gone = orders[5]?._id ?? '';
+    store.applyRows([{ _id: gone, deleted_at: '2025-03-04T10:00:00Z' }]);
+    await store.flushNow();
+
+    // A second page read the whole table before the first moved it, and moves it now.
+    await sync.tableRows.moveIn(
+      'orders',
+      orders.map((row, at) => ({ id: row._id, at, text: JSON.stringify(row) })),
+    );
+
+    const ids = (await storedTable('orders'))?.map((row) => row._id);
+    expect(ids).toHaveLength(orders.length - 1);
+    expect(ids).not.toContain(gone);
+  });
+
+  it('yields to rows already stored as rows, which are newer', async () => {
+    const store = tables.getTableStore('products');
+    await store.hydrate();
+    store.applyRows([{ _id: 'p1', title: 'Sugar 2kg', updated_at: 'b' }]);
+    await store.flushNow();
+    await storeWholeTable('products', [
+      { _id: 'p1', title: 'Sugar 1kg', updated_at: 'a' },
+      { _id: 'p2', title: 'Unga', updated_at: 'a' },
+    ]);
+
+    await startConsole();
+    await tables.hydrateAll();
+    expect(rowsOf('products').map((row) => row.title)).toEqual(['Sugar 2kg', 'Unga']);
+  });
+});
+
+describe('stored rows over a restart', () => {
+  it('come back in the order the page had them, with every change written once', async () => {
+    await tables.hydrateAll();
+    const orders = tables.getTableStore('orders');
+    orders.applyRows([
+      { _id: 'o3', updated_at: 'a' },
+      { _id: 'o1', updated_at: 'a' },
+      { _id: 'o2', updated_at: 'a' },
+    ]);
+    await orders.flushNow();
+    orders.applyLocal('upsert', { _id: 'o0', total: 5 });
+    orders.applyLocal('upsert', { _id: 'o1', total: 7 });
+    orders.applyLocal('delete', { _id: 'o2' });
+    await orders.flushNow();
+
+    await startConsole();
+    await tables.hydrateAll();
+    expect(rowsOf('orders')).toEqual([
+      { _id: 'o3', updated_at: 'a' },
+      { _id: 'o1', updated_at: 'a', total: 7 },
+      { _id: 'o0', total: 5 },
+    ]);
+  });
+
+  it('a pull of many rows is written in bounded transactions, every row of it', async () => {
+    const disk = createMemoryKeyValueStore();
+    sync.setSyncKeyValueStore(disk);
+    await tables.hydrateAll();
+    const write = vi.spyOn(disk.rows, 'write');
+    const products = tables.getTableStore('products');
+    products.applyRows(Array.from({ length: 1200 }, (_, n) => ({ _id: `p${n}`, updated_at: 'a' })));
+    await products.flushNow();
+
+    expect(write.mock.calls.map(([, puts]) => puts.length)).toEqual([500, 500, 200]);
+    expect(disk.tableRows.get('products')?.size).toBe(1200);
+  });
+
+  it('include a change whose write failed, written again with the next change', async () => {
+    const disk = createMemoryKeyValueStore();
+    sync.setSyncKeyValueStore(disk);
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    await tables.hydrateAll();
+    const orders = tables.getTableStore('orders');
+
+    disk.failWrites = true;
+    orders.applyLocal('upsert', { _id: 'o1', total: 1 });
+    await orders.flushNow();
+    expect(disk.tableRows.get('orders')?.size ?? 0).toBe(0);
+
+    disk.failWrites = false;
+    orders.applyLocal('upsert', { _id: 'o2', total: 2 });
+    await orders.flushNow();
+    expect([...(disk.tableRows.get('orders')?.keys() ?? [])].sort()).toEqual(['o1', 'o2']);
   });
 });
 
 describe('writing a large table', () => {
   interface HeldWrite {
-    key: string;
-    text: string;
+    table: string;
+    puts: readonly StoredRow[];
+    deletes: readonly string[];
     land: () => void;
   }
 
-  /** A store whose writes wait until the test lands them, as a slow disk would. */
+  /** A store whose row writes wait until the test lands them, as a slow disk would. */
   async function slowDisk(): Promise<HeldWrite[]> {
     const writes: HeldWrite[] = [];
+    const disk = createMemoryKeyValueStore();
     sync.setSyncKeyValueStore({
-      get: () => Promise.resolve(null),
-      set: (key, text) =>
-        new Promise<void>((resolve) => {
-          writes.push({ key, text, land: resolve });
-        }),
-      remove: () => Promise.resolve(),
+      ...disk,
+      rows: {
+        ...disk.rows,
+        write: (table, puts, deletes) =>
+          new Promise<void>((resolve) => {
+            writes.push({ table, puts, deletes, land: resolve });
+          }),
+      },
     });
     await tables.hydrateAll();
     return writes;
   }
 
-  const idsIn = (write: HeldWrite | undefined) =>
-    (JSON.parse(write?.text ?? '{"rows":[]}') as { rows: Row[] }).rows.map((row) => row._id);
+  const idsIn = (write: HeldWrite | undefined) => write?.puts.map((row) => row.id);
+  const rowsIn = (write: HeldWrite | undefined) =>
+    write?.puts.map((row) => JSON.parse(row.text) as unknown);
 
   afterEach(async () => {
     (await import('./workSlices')).setWorkSlices(null);
@@ -309,7 +496,7 @@ describe('writing a large table', () => {
     writes[1]?.land();
     await vi.advanceTimersByTimeAsync(1000);
 
-    expect(writes.map(idsIn)).toEqual([['o1'], ['o1', 'o2', 'o3', 'o4']]);
+    expect(writes.map(idsIn)).toEqual([['o1'], ['o2', 'o3', 'o4']]);
   });
 
   it('flushes now: settles only once every change made so far is on disk', async () => {
@@ -332,10 +519,10 @@ describe('writing a large table', () => {
     expect(settled).toBe(false);
     writes[1]?.land();
     await flushed;
-    expect(writes.map(idsIn)).toEqual([['o1'], ['o1', 'o2']]);
+    expect(writes.map(idsIn)).toEqual([['o1'], ['o2']]);
   });
 
-  it('writes the rows it started with when the table changes while the text is made', async () => {
+  it('writes the rows it started with when the table changes while the records are made', async () => {
     const writes = await slowDisk();
     useFakeClock();
     const slices = await import('./workSlices');
@@ -358,18 +545,19 @@ describe('writing a large table', () => {
     writes[0]?.land();
     await vi.advanceTimersByTimeAsync(200);
 
-    expect(writes.map((write) => write.text)).toEqual([
-      JSON.stringify({
-        rows: [
+    expect(writes.map((write) => [rowsIn(write), write.deletes])).toEqual([
+      [
+        [
           { _id: 'o1', total: 1, updated_at: 'a' },
           { _id: 'o2', total: 2, updated_at: 'a' },
         ],
-      }),
-      JSON.stringify({ rows: [{ _id: 'o1', total: 10, updated_at: 'a' }] }),
+        [],
+      ],
+      [[{ _id: 'o1', total: 10, updated_at: 'a' }], ['o2']],
     ]);
   });
 
-  it('stores exactly the text of the whole table, rows in map order', async () => {
+  it('stores each row as exactly its JSON text, placed in map order', async () => {
     const writes = await slowDisk();
     useFakeClock();
     const rows = [
@@ -379,10 +567,12 @@ describe('writing a large table', () => {
     ];
     tables.getTableStore('products').applyRows(rows);
     await vi.advanceTimersByTimeAsync(200);
-    expect(writes[0]?.text).toBe(JSON.stringify({ rows }));
+    expect(writes[0]?.puts).toEqual(
+      rows.map((row, at) => ({ id: row._id, at, text: JSON.stringify(row) })),
+    );
   });
 
-  it('stringifies only the rows that changed since the last write', async () => {
+  it('stringifies and writes only the rows that changed since the last write', async () => {
     const writes = await slowDisk();
     useFakeClock();
     const products = tables.getTableStore('products');
@@ -394,14 +584,20 @@ describe('writing a large table', () => {
     const stringify = vi.spyOn(JSON, 'stringify');
 
     products.applyLocal('upsert', { _id: 'p7', stock: 0 });
-    products.applyRows([{ _id: 'p50', stock: 1, updated_at: 'b' }]);
+    // An older row changes nothing and is not written.
+    products.applyRows([
+      { _id: 'p50', stock: 1, updated_at: 'b' },
+      { _id: 'p8', stock: 99, updated_at: '0' },
+    ]);
     await vi.advanceTimersByTimeAsync(200);
 
     const rowsStringified = stringify.mock.calls.map(([value]) => (value as Row)._id);
     stringify.mockRestore();
     expect(rowsStringified).toEqual(['p7', 'p50']);
-    const stored = JSON.parse(writes[1]?.text ?? '') as { rows: Row[] };
-    expect(stored.rows).toHaveLength(51);
-    expect(stored.rows[7]).toEqual({ _id: 'p7', stock: 0, updated_at: 'a' });
+    expect(writes[1]?.puts.map(({ id, at }) => [id, at])).toEqual([
+      ['p7', 7],
+      ['p50', 50],
+    ]);
+    expect(rowsIn(writes[1])?.[0]).toEqual({ _id: 'p7', stock: 0, updated_at: 'a' });
   });
 });

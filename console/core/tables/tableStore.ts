@@ -2,19 +2,36 @@
  * One sync table: an in-memory map of rows published as immutable snapshots, persisted
  * to sync storage with a debounced write.
  *
- * A write stores the whole table, so it must neither block the page nor pile up: the
- * text is made from per-row texts kept between writes, in slices that let the page run,
- * and a table has at most one write in progress; changes made meanwhile are written
- * together by one further write after it.
+ * Rows are stored one record per row, and a write stores only the rows changed since the
+ * last one (their ids are noted as they change), so a sale costs its own row, not the
+ * table. A table has at most one write in progress; changes made meanwhile are written
+ * together by one further write after it. Each stored row carries its place in the map,
+ * so a reload gives the rows back in the order the page had them.
+ *
+ * A table that an earlier build stored whole under one key is moved into rows when it is
+ * first loaded, in one transaction that also removes the key: a kill at any moment leaves
+ * either the whole table (moved again at the next start) or its rows, never neither.
  */
 import { cancelTimer, startTimer, type TimerId } from '../platform/clock';
-import { KEYS, storage } from '../storage/syncStorage';
+import type { StoredRow } from '../platform/tableRowStore';
+import { KEYS, storage, tableRows } from '../storage/syncStorage';
 import { isRecord } from '../json';
-import { applyLocalChange, mergeBackendRows, rowMapFrom, type Row, type RowMap } from './rows';
-import { tableTextParts } from './tableText';
-import { startSlicedWork } from './workSlices';
+import {
+  applyLocalChange,
+  mergeBackendRows,
+  rowId,
+  rowMapFrom,
+  type Row,
+  type RowMap,
+} from './rows';
+import { rememberRowText, rowText } from './tableText';
+import { startSlicedWork, type WorkSlices } from './workSlices';
 
 export const FLUSH_DELAY_MS = 200;
+/** Stored rows read per request while loading: one page's copy stays well under a frame. */
+export const READ_PAGE_ROWS = 500;
+/** Rows stored or removed per write transaction. */
+export const WRITE_ROWS = 500;
 
 /** A new object for every change, so identity tells a reader that something changed. */
 export interface TableSnapshot {
@@ -37,18 +54,49 @@ export interface TableStore {
    * find the pull's position stored ahead of the rows it brought.
    */
   flushNow(): Promise<void>;
-  /** Empties the table and removes its stored key. */
+  /** Empties the table and removes its stored rows. */
   clear(): Promise<void>;
 }
 
 type Change =
   { kind: 'backend'; rows: readonly unknown[] } | { kind: 'local'; op: string; row: Row };
 
+interface LoadedRow {
+  readonly id: string;
+  readonly at: number;
+  readonly row: Row;
+}
+
+/** The row a stored record holds, or null for a record that is not one of ours. */
+function loadedRow(stored: unknown): LoadedRow | null {
+  if (!isRecord(stored)) return null;
+  const { id, at, text } = stored;
+  if (typeof id !== 'string' || typeof at !== 'number' || typeof text !== 'string') return null;
+  let row: unknown;
+  try {
+    row = JSON.parse(text);
+  } catch {
+    return null;
+  }
+  if (rowId(row) !== id) return null;
+  rememberRowText(row as Row, text);
+  return { id, at, row: row as Row };
+}
+
+async function sliceTurn(slices: WorkSlices): Promise<void> {
+  if (slices.sliceUsedUp()) await slices.nextSlice();
+}
+
 export function createTableStore(table: string): TableStore {
   const key = KEYS.table(table);
   let snapshot: TableSnapshot = { rows: new Map(), version: 0 };
   const listeners = new Set<() => void>();
   let dirty = false;
+  // Rows changed since the last write was taken; a write that failed puts its ids back.
+  let dirtyIds = new Set<string>();
+  // Each row's stored place, and the place of the next row added.
+  const places = new Map<string, number>();
+  let nextPlace = 0;
   let flushTimer: TimerId | null = null;
   // A flush between taking its snapshot and the end of its storage write.
   let writing = false;
@@ -88,19 +136,53 @@ export function createTableStore(table: string): TableStore {
     flushTimer = startTimer(FLUSH_DELAY_MS, flush);
   }
 
-  /** Writes the rows as they are now; changes made while it runs get a write after it. */
+  /** Writes the rows changed so far; changes made while it runs get a write after it. */
   function flush(): void {
     flushTimer = null;
     if (!dirty || writing) return;
     dirty = false;
     writing = true;
     const rows = snapshot.rows;
+    const ids = dirtyIds;
+    dirtyIds = new Set();
     const clearsAtStart = clears;
     lastFlush = persist(async () => {
-      const parts = await tableTextParts(rows.values(), startSlicedWork());
-      // A clear while the text was made removes the key: writing it back would undo that.
-      if (clears !== clearsAtStart) return;
-      await storage.setParts(key, parts);
+      const puts: StoredRow[] = [];
+      const deletes: string[] = [];
+      const slices = startSlicedWork();
+      for (const id of ids) {
+        await sliceTurn(slices);
+        // A clear while the records were made removes the rows: writing them would undo it.
+        if (clears !== clearsAtStart) return;
+        const row = rows.get(id);
+        if (row === undefined) {
+          deletes.push(id);
+          places.delete(id);
+          continue;
+        }
+        let at = places.get(id);
+        if (at === undefined) {
+          at = nextPlace;
+          nextPlace += 1;
+          places.set(id, at);
+        }
+        puts.push({ id, at, text: rowText(row) });
+      }
+      // In transactions of a bounded size with the page's turn between them: handing
+      // IndexedDB a pull's thousands of rows at once would hold the page while it copies.
+      for (let from = 0; from < Math.max(puts.length, deletes.length); from += WRITE_ROWS) {
+        if (from > 0) await slices.nextSlice();
+        if (clears !== clearsAtStart) return;
+        const putting = puts.slice(from, from + WRITE_ROWS);
+        const deleting = deletes.slice(from, from + WRITE_ROWS);
+        if (!(await tableRows.write(table, putting, deleting))) {
+          // Not stored: the next change writes these rows again with its own.
+          if (clears !== clearsAtStart) return;
+          for (const row of puts.slice(from)) dirtyIds.add(row.id);
+          for (const id of deletes.slice(from)) dirtyIds.add(id);
+          return;
+        }
+      }
     }).then(() => {
       writing = false;
       if (dirty) scheduleFlush();
@@ -117,28 +199,84 @@ export function createTableStore(table: string): TableStore {
     scheduleFlush();
   }
 
+  /**
+   * Moves a table stored whole by an earlier build into rows. The rows are written with
+   * the key's removal in one transaction; until that commits the whole table stays, so
+   * the next start moves it again. Gives the table's rows when they could not be moved,
+   * so that this page still has them; none when there was nothing to move or it moved.
+   */
+  async function moveWholeTable(): Promise<LoadedRow[]> {
+    const stored = await storage.read(key);
+    if (stored.status === 'absent') return [];
+    if (stored.status === 'failed') {
+      console.warn(`[tables] Could not read the stored table ${table}`, stored.error);
+      return [];
+    }
+    // Text that is not a table holds no rows to keep; the move removes it.
+    const value = stored.status === 'parsed' ? stored.value : null;
+    const rows = rowMapFrom(isRecord(value) && Array.isArray(value.rows) ? value.rows : []);
+    const records: StoredRow[] = [];
+    const unmoved: LoadedRow[] = [];
+    const slices = startSlicedWork();
+    for (const [id, row] of rows) {
+      await sliceTurn(slices);
+      unmoved.push({ id, at: records.length, row });
+      records.push({ id, at: records.length, text: rowText(row) });
+    }
+    return (await tableRows.moveIn(table, records)) ? [] : unmoved;
+  }
+
+  /** The stored rows, read a page at a time with the page kept running. */
+  async function readRows(): Promise<LoadedRow[]> {
+    const found: LoadedRow[] = [];
+    const slices = startSlicedWork();
+    let after: string | null = null;
+    for (;;) {
+      const page = await tableRows.readPage(table, after, READ_PAGE_ROWS);
+      if (page === null) break;
+      for (const stored of page) {
+        await sliceTurn(slices);
+        const loaded = loadedRow(stored);
+        if (loaded !== null) found.push(loaded);
+      }
+      const last = page.at(-1)?.id;
+      if (page.length < READ_PAGE_ROWS || typeof last !== 'string') break;
+      after = last;
+    }
+    return found;
+  }
+
   async function readStored(): Promise<void> {
     const clearsAtStart = clears;
-    const stored = await storage.get(key);
-    if (clears !== clearsAtStart || hydrated) return; // Cleared meanwhile: nothing to load.
-    const storedRows = isRecord(stored) && Array.isArray(stored.rows) ? stored.rows : null;
+    // Cleared (or loaded by another call) meanwhile: nothing to load.
+    const overtaken = () => clears !== clearsAtStart || hydrated;
+    const unmoved = await moveWholeTable();
+    if (overtaken()) return;
+    const loaded = await readRows();
+    if (overtaken()) return;
+    // Rows stored as rows are newer than a whole table that is still waiting to move.
+    const held = new Set(loaded.map((row) => row.id));
+    for (const row of unmoved) if (!held.has(row.id)) loaded.push(row);
+    loaded.sort((a, b) => a.at - b.at || (a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
+    const storedRows = new Map<string, Row>();
+    for (const { id, at, row } of loaded) {
+      storedRows.set(id, row);
+      places.set(id, at);
+      nextPlace = Math.max(nextPlace, at + 1);
+    }
     const changes = journal;
     journal = [];
     hydrated = true;
 
     if (changes.length === 0) {
-      if (storedRows === null) {
-        snapshot = { rows: new Map(), version: 1 };
-      } else {
-        snapshot = { rows: rowMapFrom(storedRows), version: 1 };
-        notify();
-      }
+      snapshot = { rows: storedRows, version: 1 };
+      if (storedRows.size > 0) notify();
       return;
     }
     // Changes that arrived first win over the stored rows, but the stored rows they did
     // not touch are kept: dropping them would lose the cached table, and its next write
     // would make the loss permanent.
-    let rows: RowMap = rowMapFrom(storedRows ?? []);
+    let rows: RowMap = storedRows;
     for (const change of changes) {
       rows =
         change.kind === 'backend'
@@ -168,12 +306,19 @@ export function createTableStore(table: string): TableStore {
     hydrate,
     applyRows(rows) {
       if (rows === null || rows === undefined || rows.length === 0) return false;
-      const next = mergeBackendRows(snapshot.rows, rows);
+      const present = snapshot.rows;
+      const next = mergeBackendRows(present, rows);
       if (next === null) return false;
+      for (const candidate of rows) {
+        const id = rowId(candidate);
+        if (id !== null && next.get(id) !== present.get(id)) dirtyIds.add(id);
+      }
       install(next, { kind: 'backend', rows });
       return true;
     },
     applyLocal(op, row) {
+      const id = rowId(row);
+      if (id !== null) dirtyIds.add(id);
       install(applyLocalChange(snapshot.rows, op, row), { kind: 'local', op, row });
     },
     async flushNow() {
@@ -192,13 +337,16 @@ export function createTableStore(table: string): TableStore {
       cancelTimer(flushTimer);
       flushTimer = null;
       dirty = false;
+      dirtyIds = new Set();
+      places.clear();
+      nextPlace = 0;
       clears += 1;
       // The stored rows are being removed, so there is nothing left to load.
       hydrated = true;
       journal = [];
       snapshot = { rows: new Map(), version: snapshot.version + 1 };
       notify();
-      return persist(() => storage.remove(key));
+      return persist(() => tableRows.clear(table));
     },
   };
 }

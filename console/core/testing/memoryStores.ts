@@ -4,6 +4,7 @@
  * fake-indexeddb instead; these keep timer-driven tests free of its task scheduling.
  */
 import type { KeyValueStore } from '../platform/keyValueStore';
+import { moveNote, type StoredRow, type TableRowStore } from '../platform/tableRowStore';
 
 export class MemoryStorage implements Storage {
   private readonly items = new Map<string, string>();
@@ -35,14 +36,62 @@ export class MemoryStorage implements Storage {
 
 export interface MemoryKeyValueStore extends KeyValueStore {
   readonly data: Map<string, string>;
+  /** The rows of each table by id, and the notes of tables moved into rows. */
+  readonly tableRows: Map<string, Map<string, StoredRow>>;
+  readonly tableNotes: Map<string, string>;
   /** While true, writes and removals fail as a full disk would. */
   failWrites: boolean;
 }
 
 export function createMemoryKeyValueStore(): MemoryKeyValueStore {
   const data = new Map<string, string>();
+  const tableRows = new Map<string, Map<string, StoredRow>>();
+  const tableNotes = new Map<string, string>();
+  const rowsOf = (table: string) => {
+    let rows = tableRows.get(table);
+    if (rows === undefined) {
+      rows = new Map();
+      tableRows.set(table, rows);
+    }
+    return rows;
+  };
+  const writing = <T>(work: () => T): Promise<T> =>
+    store.failWrites ? Promise.reject(new Error('QuotaExceededError')) : Promise.resolve(work());
+  const rows: TableRowStore = {
+    readPage(table, afterId, limit) {
+      const ids = [...rowsOf(table).keys()].filter((id) => afterId === null || id > afterId);
+      ids.sort();
+      return Promise.resolve(
+        ids.slice(0, limit).flatMap((id) => tableRows.get(table)?.get(id) ?? []),
+      );
+    },
+    write: (table, puts, deletes) =>
+      writing(() => {
+        const held = rowsOf(table);
+        for (const id of deletes) held.delete(id);
+        for (const row of puts) held.set(row.id, row);
+      }),
+    moveIn: (table, legacyKey, stored) =>
+      writing(() => {
+        if (!data.has(legacyKey)) return false;
+        const held = rowsOf(table);
+        for (const row of stored) if (!held.has(row.id)) held.set(row.id, row);
+        tableNotes.set(table, moveNote(stored.length));
+        data.delete(legacyKey);
+        return true;
+      }),
+    clear: (table, legacyKey) =>
+      writing(() => {
+        tableRows.delete(table);
+        tableNotes.delete(table);
+        data.delete(legacyKey);
+      }),
+  };
   const store: MemoryKeyValueStore = {
     data,
+    tableRows,
+    tableNotes,
+    rows,
     failWrites: false,
     get: (key) => Promise.resolve(data.get(key) ?? null),
     set: (key, value) => {
