@@ -79,7 +79,7 @@ describe('the create-order screen', () => {
     const tags = page().getByPlaceholder('Add tags…');
     await tags.fill('gift');
     await tags.press('Enter');
-    await until('the total the Part computes', async () => {
+    await until('the total the form computes', async () => {
       const total = await payment().getByLabel('Total', { exact: true }).innerText();
       return total === screenMoney(ORDER.total);
     });
