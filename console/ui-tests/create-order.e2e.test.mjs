@@ -18,6 +18,7 @@ import {
   requestJson,
   shootPair,
   startLiveBackend,
+  stubPrintDialog,
   until,
   writeSyncKey,
 } from './live-backend.mjs';
@@ -100,6 +101,7 @@ describe('the create-order screen', () => {
     const session = await backend.signIn(DEMO_OWNER);
     token = session.token;
     opened = await openSignedIn(browser, backend, session, { path: '/create-order', ...DESKTOP });
+    await stubPrintDialog(opened.context);
     // Every document sent to the print dialog: the hidden print frame's HTML.
     await opened.context.addInitScript(() => {
       window.kovrinTestPrints = [];

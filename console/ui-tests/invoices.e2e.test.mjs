@@ -7,7 +7,7 @@
 //
 // Printing opens the system dialog from a hidden frame; the page's print() is replaced in
 // every frame so that the test keeps each printed document instead.
-/* global document, navigator, window -- page callbacks run in the browser */
+/* global navigator, window -- page callbacks run in the browser */
 import assert from 'node:assert/strict';
 import { randomBytes } from 'node:crypto';
 import { after, before, describe, it } from 'node:test';
@@ -22,6 +22,7 @@ import {
   requestJson,
   shootPair,
   startLiveBackend,
+  stubPrintDialog,
   until,
 } from './live-backend.mjs';
 
@@ -120,16 +121,7 @@ describe('invoices against the demo shop, in Chromium', () => {
     });
     sent = await api('POST', `/invoices/${sent._id}/send`);
     opened = await openSignedIn(browser, backend, owner, { path: '/tools/invoices' });
-    await opened.context.addInitScript(() => {
-      // Every frame, the print frame included, hands its document to the test instead.
-      window.print = () => {
-        const top = window.top ?? window;
-        top.kovrinTestPrinted = [
-          ...(top.kovrinTestPrinted ?? []),
-          document.documentElement.outerHTML,
-        ];
-      };
-    });
+    await stubPrintDialog(opened.context);
     await dismissPayoutPrompt(page(), owner.seller);
   });
 

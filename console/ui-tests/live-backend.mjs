@@ -3,7 +3,7 @@
 // hashing, the console's origin allowed; optionally the demo shop. Around it: sessions
 // opened through the sign-in API or through the screens, a console page opened already
 // signed in, the payout prompt put off, and the screenshots a run leaves for review.
-/* global document, IDBKeyRange, indexedDB, localStorage -- page.evaluate callbacks run in the browser */
+/* global document, IDBKeyRange, indexedDB, localStorage, window -- page.evaluate callbacks run in the browser */
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { constants } from 'node:fs';
@@ -371,6 +371,23 @@ export async function closePages(pages) {
     [],
     'the page threw',
   );
+}
+
+/**
+ * Replaces the print dialog in every frame of the context's pages, the print frame included:
+ * each document sent to print is kept in the top window's `kovrinTestPrinted`. A real print
+ * dialog in headless Chromium can hold the page for many seconds on a busy machine.
+ */
+export async function stubPrintDialog(context) {
+  await context.addInitScript(() => {
+    window.print = () => {
+      const top = window.top ?? window;
+      top.kovrinTestPrinted = [
+        ...(top.kovrinTestPrinted ?? []),
+        document.documentElement.outerHTML,
+      ];
+    };
+  });
 }
 
 /** Closes the browser and the backend of a suite, those of them that were started. */

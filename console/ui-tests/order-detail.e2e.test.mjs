@@ -16,10 +16,11 @@ import {
   openSignedIn,
   readSyncKey,
   requestJson,
-  writeSyncKey,
   shootPair,
   startLiveBackend,
+  stubPrintDialog,
   until,
+  writeSyncKey,
 } from './live-backend.mjs';
 
 // eTIMS stops retrying by itself after three failed submissions (about 15 s here).
@@ -87,6 +88,7 @@ describe('the order screen against the demo shop, in Chromium', () => {
     browser = await launchChromium();
     session = await backend.signIn(DEMO_OWNER);
     opened = await openSignedIn(browser, backend, session, { path: '/' });
+    await stubPrintDialog(opened.context);
     await dismissPayoutPrompt(page(), session.seller);
     // The screen follows the synced table: wait for the first pull to have filled it.
     await until('the first pull', async () => (await readSyncKey(page(), 'meta'))?.lastPulledAt);
