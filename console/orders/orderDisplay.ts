@@ -138,6 +138,30 @@ export function createdTime(order: Order): number {
   return order.created_at === undefined ? Number.NaN : Date.parse(order.created_at);
 }
 
+const DATE_TIME = new Intl.DateTimeFormat('en-US', {
+  month: 'short',
+  day: 'numeric',
+  year: 'numeric',
+  hour: 'numeric',
+  minute: '2-digit',
+});
+const DATE_TIME_THIS_YEAR = new Intl.DateTimeFormat('en-US', {
+  month: 'short',
+  day: 'numeric',
+  hour: 'numeric',
+  minute: '2-digit',
+});
+
+/**
+ * "Mar 4, 2025, 9:05 AM" (or "Mar 4, 9:05 AM" without the year) in the device's time zone;
+ * "—" without a readable date.
+ */
+export function usDateTime(value: string | undefined, withYear = true): string {
+  const time = value === undefined || value === '' ? Number.NaN : Date.parse(value);
+  if (Number.isNaN(time)) return NO_VALUE;
+  return (withYear ? DATE_TIME : DATE_TIME_THIS_YEAR).format(time);
+}
+
 /** "Mar 4 at 9:05 am", in the device's time zone; "—" without a readable date. */
 export function orderDateText(order: Order): string {
   const time = createdTime(order);

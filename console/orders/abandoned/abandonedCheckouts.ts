@@ -6,7 +6,7 @@
 import { csvText, datedCsvName, fixedDecimal, type CsvCell } from '../../core/csv/csvText';
 import { isRecord } from '../../core/json';
 import { formatKES, toCents } from '../../core/money';
-import { NO_VALUE, createdTime, unitCount } from '../orderDisplay';
+import { createdTime, unitCount, usDateTime } from '../orderDisplay';
 import { parseOrders, type Order } from '../orderRecord';
 import { whatsappChatUrl } from '../whatsappLink';
 
@@ -194,18 +194,9 @@ export function totalText(checkout: Checkout): string {
   });
 }
 
-const CREATED_FORMAT = new Intl.DateTimeFormat('en-US', {
-  month: 'short',
-  day: 'numeric',
-  year: 'numeric',
-  hour: 'numeric',
-  minute: '2-digit',
-});
-
 /** "Jan 2, 2027, 3:05 PM" in the device's time zone; "—" without a readable time. */
 export function createdText(checkout: Checkout): string {
-  const time = createdTime(checkout);
-  return Number.isNaN(time) ? NO_VALUE : CREATED_FORMAT.format(time);
+  return usDateTime(checkout.created_at);
 }
 
 const MINUTE_MS = 60_000;

@@ -5,11 +5,11 @@
  */
 import { formatKES, toCents } from '../../core/money';
 import type { Tone } from '../../ui';
-import { isCancelled } from '../orderDisplay';
+import { isCancelled, NO_VALUE, usDateTime } from '../orderDisplay';
 import type { Order, OrderAddress } from '../orderRecord';
 import { whatsappChatUrl } from '../whatsappLink';
 
-export const NO_DATE = '—';
+export const NO_DATE = NO_VALUE;
 
 export interface DetailBadge {
   readonly label: string;
@@ -21,27 +21,14 @@ export function formatShillings(amount: number | undefined): string {
   return formatKES(toCents(amount ?? 0), { minimumFractionDigits: 2 });
 }
 
-function dateText(value: string | undefined, withYear: boolean): string {
-  if (value === undefined || value === '') return NO_DATE;
-  const time = Date.parse(value);
-  if (Number.isNaN(time)) return NO_DATE;
-  return new Intl.DateTimeFormat('en-US', {
-    month: 'short',
-    day: 'numeric',
-    ...(withYear ? { year: 'numeric' } : {}),
-    hour: 'numeric',
-    minute: '2-digit',
-  }).format(new Date(time));
-}
-
 /** "Mar 4, 2025, 9:05 AM" for the header, "Placed" and "Updated". */
 export function longDate(value: string | undefined): string {
-  return dateText(value, true);
+  return usDateTime(value);
 }
 
 /** "Mar 4, 9:05 AM" for timeline entries. */
 export function shortDate(value: string | undefined): string {
-  return dateText(value, false);
+  return usDateTime(value, false);
 }
 
 export function paymentBadge(order: Order): DetailBadge {

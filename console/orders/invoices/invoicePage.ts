@@ -5,6 +5,7 @@
 import {
   eventLabel,
   fmtMoney,
+  invoiceAmount,
   statusLabel,
   type Invoice,
   type InvoiceEvent,
@@ -150,14 +151,9 @@ export function totalsLines(invoice: Invoice): TotalsLine[] {
   return lines;
 }
 
-const AMOUNT = new Intl.NumberFormat('en-KE', {
-  minimumFractionDigits: 0,
-  maximumFractionDigits: 2,
-});
-
 /** A rate or line amount in the item table: the en-KE number without the currency. */
 export function tableAmount(amount: number | undefined): string {
-  return AMOUNT.format(amount ?? 0);
+  return invoiceAmount(amount ?? 0);
 }
 
 const EVENT_TIME = new Intl.DateTimeFormat('en-KE', {

@@ -130,6 +130,11 @@ const AMOUNT = new Intl.NumberFormat('en-KE', {
 });
 const DAY = new Intl.DateTimeFormat('en-KE', { day: 'numeric', month: 'short', year: 'numeric' });
 
+/** "1,250.5": an amount in the en-KE number format with up to two decimals. */
+export function invoiceAmount(amount: number): string {
+  return AMOUNT.format(amount);
+}
+
 /** "KES 1,250.5": the currency code (KES by default), a blank and the amount. */
 export function fmtMoney(amount: number | undefined, currency?: string): string {
   const value = amount !== undefined && Number.isFinite(amount) ? amount : 0;

@@ -3,6 +3,7 @@
  * that the total the seller sees is the total the invoice carries.
  */
 import { fromCents, toCents } from '../../core/money';
+import { invoiceAmount } from './invoiceRecord';
 
 /** What the totals read from one editor line: the texts as typed. */
 export interface TotalsLine {
@@ -109,12 +110,7 @@ export function dueDate(issued: Date, days: number): Date {
   );
 }
 
-const AMOUNT = new Intl.NumberFormat('en-KE', {
-  minimumFractionDigits: 0,
-  maximumFractionDigits: 2,
-});
-
 /** A line amount in the en-KE number format ("1,250.5"), or "—" when it adds nothing. */
 export function lineAmountText(cents: number): string {
-  return cents === 0 ? '—' : AMOUNT.format(fromCents(cents));
+  return cents === 0 ? '—' : invoiceAmount(fromCents(cents));
 }
