@@ -113,6 +113,22 @@ describe('marking read', () => {
     ).toEqual({ all: true });
     expect(store.getState().unreadCount).toBe(1);
   });
+
+  it('keeps rows read when a page asked for before the mark arrives after it', async () => {
+    await store.getState().refresh();
+    const answer = deferred<Response>();
+    harness.backend.on('GET', '/sellers/me/notifications', () => answer.promise);
+    harness.backend.on('POST', '/sellers/me/notifications/mark-read', () =>
+      jsonResponse(200, { modified: 2, unread_count: 0 }),
+    );
+    const loading = store.getState().refresh();
+    await store.getState().markAllRead();
+    answer.resolve(jsonResponse(200, { items: page(4), unread_count: 2 }));
+    await loading;
+    expect(store.getState().items).toHaveLength(4);
+    expect(store.getState().items.every((item) => item.is_read)).toBe(true);
+    expect(store.getState().unreadCount).toBe(0);
+  });
 });
 
 it('drops a page that arrives after sign-out reset the inbox', async () => {

@@ -49,6 +49,26 @@ const initialInbox: InboxFields = {
  */
 let epoch = 0;
 
+/**
+ * What was marked read here, so that a page asked for before the mark and answered after
+ * it does not bring the rows back as unread: the ids marked one by one, and the time of
+ * the last "mark all" (every notification made by then is read).
+ */
+let marks = 0;
+const readHere = new Map<string, string>();
+let allReadAt: string | null = null;
+
+function withReadsHere(items: readonly InboxNotification[]): InboxNotification[] {
+  return items.map((item) => {
+    const readAt = readHere.get(item._id);
+    if (readAt !== undefined) return markedRead(item, readAt);
+    if (allReadAt !== null && (item.created_at === null || item.created_at <= allReadAt)) {
+      return markedRead(item, allReadAt);
+    }
+    return item;
+  });
+}
+
 function markedRead(item: InboxNotification, readAt: string): InboxNotification {
   return item.is_read ? item : { ...item, is_read: true, read_at: readAt };
 }
@@ -58,14 +78,16 @@ export const useNotificationsStore = create<NotificationsState>()((set, get) => 
 
   async refresh() {
     const started = epoch;
+    const marksBefore = marks;
     const firstLoad = get().items.length === 0;
     set({ isLoading: firstLoad, isRefreshing: !firstLoad, error: null });
     try {
       const page = await notificationsAPI.list({ limit: INBOX_PAGE_SIZE });
       if (started !== epoch) return;
       set({
-        items: parseInboxPage(page.items),
-        unreadCount: page.unread_count,
+        items: withReadsHere(parseInboxPage(page.items)),
+        // A mark made meanwhile has its own, newer count.
+        unreadCount: marks === marksBefore ? page.unread_count : get().unreadCount,
         hasMore: page.items.length >= INBOX_PAGE_SIZE,
       });
     } catch (error) {
@@ -81,6 +103,7 @@ export const useNotificationsStore = create<NotificationsState>()((set, get) => 
     const last = items.at(-1);
     if (isLoadingMore || !hasMore || last === undefined) return;
     const started = epoch;
+    const marksBefore = marks;
     set({ isLoadingMore: true });
     try {
       const page = await notificationsAPI.list({
@@ -90,10 +113,12 @@ export const useNotificationsStore = create<NotificationsState>()((set, get) => 
       if (started !== epoch) return;
       // A notification that arrived twice (a refresh ran meanwhile) is listed once.
       const known = new Set(get().items.map((item) => item._id));
-      const fresh = parseInboxPage(page.items).filter((item) => !known.has(item._id));
+      const fresh = withReadsHere(parseInboxPage(page.items)).filter(
+        (item) => !known.has(item._id),
+      );
       set({
         items: [...get().items, ...fresh],
-        unreadCount: page.unread_count,
+        unreadCount: marks === marksBefore ? page.unread_count : get().unreadCount,
         hasMore: page.items.length >= INBOX_PAGE_SIZE,
       });
     } catch (error) {
@@ -119,6 +144,8 @@ export const useNotificationsStore = create<NotificationsState>()((set, get) => 
     const started = epoch;
     const wanted = new Set(ids);
     const readAt = nowIso();
+    marks += 1;
+    for (const id of ids) readHere.set(id, readAt);
     set({
       items: get().items.map((item) => (wanted.has(item._id) ? markedRead(item, readAt) : item)),
     });
@@ -133,6 +160,8 @@ export const useNotificationsStore = create<NotificationsState>()((set, get) => 
   async markAllRead() {
     const started = epoch;
     const readAt = nowIso();
+    marks += 1;
+    allReadAt = readAt;
     set({ items: get().items.map((item) => markedRead(item, readAt)), unreadCount: 0 });
     try {
       const answer = await notificationsAPI.markRead({ all: true });
@@ -144,6 +173,8 @@ export const useNotificationsStore = create<NotificationsState>()((set, get) => 
 
   reset() {
     epoch += 1;
+    readHere.clear();
+    allReadAt = null;
     set(initialInbox);
   },
 }));
