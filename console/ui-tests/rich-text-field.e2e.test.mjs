@@ -21,7 +21,6 @@ describe('RichTextField in Chromium', () => {
       .waitForFunction(
         (html) => document.querySelector('[data-testid="content-html"]')?.textContent === html,
         JSON.stringify(expected),
-        { timeout: 15_000 },
       )
       .catch(() => undefined);
     assert.equal(await emitted(), expected);
