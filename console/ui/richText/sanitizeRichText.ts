@@ -72,10 +72,20 @@ const CONFIG: Config = {
 let purifier: Purifier | null = null;
 let pastePurifier: Purifier | null = null;
 
+/** DOMPurify without a DOM hands its input back untouched: refuse to run instead. */
+function browserPurifier(): Purifier {
+  if (typeof window === 'undefined') {
+    throw new Error('Rich text can only be sanitised where there is a DOM (a browser).');
+  }
+  const instance = DOMPurify(window);
+  if (!instance.isSupported) throw new Error('This browser cannot sanitise rich text.');
+  return instance;
+}
+
 /** A DOMPurify of our own, so its hook never touches another caller's sanitising. */
 function richTextPurifier(): Purifier {
   if (purifier !== null) return purifier;
-  purifier = DOMPurify(window);
+  purifier = browserPurifier();
   purifier.addHook('uponSanitizeAttribute', (node, data) => {
     // The config allows an attribute on every element; only its own element keeps it.
     if (!(ATTRIBUTES_BY_TAG[node.nodeName] ?? []).includes(data.attrName)) data.keepAttr = false;
@@ -173,7 +183,7 @@ export function sanitizeRichText(html: string): string {
  * write no <b> at all) and then keeps only its own elements.
  */
 export function cleanPastedHtml(html: string): string {
-  pastePurifier ??= DOMPurify(window);
+  pastePurifier ??= browserPurifier();
   return pastePurifier.sanitize(html, {
     USE_PROFILES: { html: true },
     ALLOWED_URI_REGEXP: ALLOWED_LINK_ADDRESS,
