@@ -8,12 +8,14 @@ import { FeedbackSection } from './sections/FeedbackSection';
 import { FieldsSection } from './sections/FieldsSection';
 import { FoundationsSection } from './sections/FoundationsSection';
 import { OverlaysSection } from './sections/OverlaysSection';
+import { RichTextSection } from './sections/RichTextSection';
 import './Gallery.css';
 
 const SECTIONS = [
   { id: 'foundations', title: 'Foundations' },
   { id: 'buttons', title: 'Buttons' },
   { id: 'fields', title: 'Fields' },
+  { id: 'rich-text', title: 'Rich text' },
   { id: 'choices', title: 'Choices' },
   { id: 'display', title: 'Display' },
   { id: 'data', title: 'Tables and lists' },
@@ -46,6 +48,7 @@ export function GalleryPage() {
           <FoundationsSection />
           <ButtonsSection />
           <FieldsSection />
+          <RichTextSection />
           <ChoicesSection />
           <DisplaySection />
           <DataSection />
