@@ -9,6 +9,7 @@ import {
   storedLayout,
   writeEarlierProfile,
 } from './earlierProfile';
+import { outboxLayout, pushOutbox, startLoadingOutbox, writeEarlierOutbox } from './earlierOutbox';
 import { queueSale, storedSales } from './offlineSales';
 import * as figures from './storageFigures';
 import { storedTableText, writeTableDurably } from './tableDurability';
@@ -22,6 +23,10 @@ const harness = {
   startLoadingTables,
   storedLayout,
   loadedProfile,
+  writeEarlierOutbox,
+  outboxLayout,
+  startLoadingOutbox,
+  pushOutbox,
   ...figures,
 };
 
