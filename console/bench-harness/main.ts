@@ -11,6 +11,7 @@ import {
 } from './earlierProfile';
 import { outboxLayout, pushOutbox, startLoadingOutbox, writeEarlierOutbox } from './earlierOutbox';
 import { queueSale, storedSales } from './offlineSales';
+import { queueSalesUntil } from './outboxFigures';
 import * as figures from './storageFigures';
 import { storedTableText, writeTableDurably } from './tableDurability';
 
@@ -27,6 +28,7 @@ const harness = {
   outboxLayout,
   startLoadingOutbox,
   pushOutbox,
+  queueSalesUntil,
   ...figures,
 };
 
