@@ -10,12 +10,12 @@
  * outbox is stored one record per queued change (`outboxRecords`); the key `outbox` is
  * where earlier builds kept the whole queue, likewise read once to move it.
  */
+import type { StoredOutbox, StoredOutboxEntry } from '../platform/outboxStore';
 import {
   browserKeyValueStore,
   type KeyValueStore,
   type WriteOptions,
 } from '../platform/keyValueStore';
-import type { StoredOutbox, StoredOutboxEntry } from '../platform/outboxStore';
 import type { StoredRow } from '../platform/tableRowStore';
 
 export const SYNC_KEY_PREFIX = 'kovrin.sync.';
