@@ -9,14 +9,16 @@
 //   (d) the debounced flush of the orders table after one order changed
 //                                                  vs JSON.stringify of that row;
 //   (e) one till sale recorded offline            vs the JSON text of its order row (bytes),
-//       and the longest stretch the page was blocked vs one frame (16 ms).
+//       and the longest stretch the page was blocked vs one frame (16 ms);
+//   (f) the same with QUEUED (default 500) sales already waiting in the outbox, as at a
+//       till offline all day                      vs the JSON text of its order row (bytes).
 // The backend seeds N products and 2N orders, so it seeds 15,000 products (30,000 orders)
 // and the other 5,000 products are pushed over /sync/push. The browser asks for gzip, not
 // its own default that includes br: the backend's brotli takes seconds per page and would
 // bury the console's own work (the difference is measured and printed first).
 // Prints medians of this one run.
 // Environment: BUILD_DIR (default build) or KOVRIN_BACKEND_BINARY, SEED (default 15000),
-// EXTRA_PRODUCTS (default 5000), RUNS (default 3), KOVRIN_CHROMIUM.
+// EXTRA_PRODUCTS (default 5000), RUNS (default 3), QUEUED (default 500), KOVRIN_CHROMIUM.
 /* global window -- page.evaluate callbacks run in the browser */
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -28,6 +30,7 @@ import { call, signIn, startSeededBackend } from './seeded-backend.mjs';
 const seed = Number(process.env.SEED ?? 15000);
 const extraProducts = Number(process.env.EXTRA_PRODUCTS ?? 5000);
 const runs = Number(process.env.RUNS ?? 3);
+const queued = Number(process.env.QUEUED ?? 500);
 const quickRuns = 2 * runs + 1;
 const password = 'Bench-pass-2026!';
 const owner = 'bench.owner@kovrin.test';
@@ -184,6 +187,11 @@ try {
   for (let run = 0; run < quickRuns; ++run) {
     sales.push(await page.evaluate((n) => window.kovrinBench.saleFigure(n), run));
   }
+  const queuedCount = await page.evaluate((n) => window.kovrinBench.queueSalesUntil(n), queued);
+  const queuedSales = [];
+  for (let run = quickRuns; run < 2 * quickRuns; ++run) {
+    queuedSales.push(await page.evaluate((n) => window.kovrinBench.saleFigure(n), run));
+  }
 
   console.log(
     `tables: ${Object.entries(rows)
@@ -238,6 +246,15 @@ try {
       `${kb(saleChars)}: ${ratio(median(written), saleChars)}; recorded in ` +
       `${ms(medianOf(sales, 'ms'))}; the page was blocked at most ${ms(blockMs)} at a time ` +
       `until every write landed, vs one frame of 16 ms: ${ratio(blockMs, 16)}`,
+  );
+  const queuedOutbox = medianOf(queuedSales, 'outboxChars');
+  const queuedSaleChars = medianOf(queuedSales, 'saleChars');
+  console.log(
+    `(f) one till sale recorded offline with ${queuedCount} sales already queued: outbox ` +
+      `${kb(queuedOutbox)} written (table rows ${kb(medianOf(queuedSales, 'tableChars'))}) vs ` +
+      `the sale's order row ${kb(queuedSaleChars)}: ${ratio(queuedOutbox, queuedSaleChars)}; ` +
+      `recorded in ${ms(medianOf(queuedSales, 'ms'))}, the page blocked at most ` +
+      `${ms(medianOf(queuedSales, 'blockMs'))} at a time`,
   );
 } finally {
   await context?.close();

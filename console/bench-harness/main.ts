@@ -9,7 +9,9 @@ import {
   storedLayout,
   writeEarlierProfile,
 } from './earlierProfile';
+import { outboxLayout, pushOutbox, startLoadingOutbox, writeEarlierOutbox } from './earlierOutbox';
 import { queueSale, storedSales } from './offlineSales';
+import { queueSalesUntil } from './outboxFigures';
 import * as figures from './storageFigures';
 import { storedTableText, writeTableDurably } from './tableDurability';
 
@@ -22,6 +24,11 @@ const harness = {
   startLoadingTables,
   storedLayout,
   loadedProfile,
+  writeEarlierOutbox,
+  outboxLayout,
+  startLoadingOutbox,
+  pushOutbox,
+  queueSalesUntil,
   ...figures,
 };
 

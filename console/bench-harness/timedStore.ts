@@ -5,6 +5,9 @@
  */
 import type { KeyValueStore } from '../core/platform/keyValueStore';
 
+/** The key a timed write of outbox entries is recorded under. */
+export const OUTBOX_WRITE_KEY = 'outbox entries';
+
 /** The key a timed write of a table's rows is recorded under. */
 export function rowsWriteKey(table: string): string {
   return `rows of ${table}`;
@@ -80,6 +83,18 @@ export function createTimedStore(inner: KeyValueStore): TimedStore {
       },
       moveIn: (table, legacyKey, rows) => track(() => inner.rows.moveIn(table, legacyKey, rows)),
       clear: (table, legacyKey) => track(() => inner.rows.clear(table, legacyKey)),
+    },
+    outbox: {
+      readAll: () => inner.outbox.readAll(),
+      write(puts, deletes) {
+        let chars = 0;
+        for (const entry of puts) chars += entry.text.length;
+        return timed(OUTBOX_WRITE_KEY, chars, () => inner.outbox.write(puts, deletes));
+      },
+      moveIn: (legacyKey, entries, aside) =>
+        track(() => inner.outbox.moveIn(legacyKey, entries, aside)),
+      setAside: (aside, keys) => track(() => inner.outbox.setAside(aside, keys)),
+      clear: (legacyKey) => track(() => inner.outbox.clear(legacyKey)),
     },
     async settled(quietMs) {
       for (;;) {

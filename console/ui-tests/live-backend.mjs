@@ -479,11 +479,15 @@ export async function shootPair(page, name, ready = async () => {}) {
 // A sync table (`table.<name>`) is stored one record per row in the object store "rows"
 // (key [table, id], value { id, at, text }, loaded in the order of `at`); for it these
 // read and write the table as `{ rows }`, the value earlier builds kept under that key.
+// The outbox (`outbox`) is stored one record per entry in the object store "outbox" (key
+// the entry's id, value { id, at, text }, in the order of `at`); for it these read and
+// write the queue as the list earlier builds kept under that key.
 const TABLE_NAME = /^table\.(.+)$/;
+const OUTBOX = 'outbox';
 
 export function readSyncKey(page, name) {
   return page.evaluate(
-    async ({ key, table }) => {
+    async ({ key, table, outbox }) => {
       const db = await new Promise((done, fail) => {
         const opening = indexedDB.open('kovrin-sync');
         opening.onsuccess = () => done(opening.result);
@@ -496,6 +500,11 @@ export function readSyncKey(page, name) {
           reading.onerror = () => fail(reading.error);
         });
       try {
+        if (outbox && db.objectStoreNames.contains('outbox')) {
+          const records = await request('outbox', (store) => store.getAll());
+          records.sort((a, b) => a.at - b.at || (a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
+          if (records.length > 0) return records.map((record) => JSON.parse(record.text));
+        }
         if (table !== null && db.objectStoreNames.contains('rows')) {
           const records = await request('rows', (rows) =>
             rows.getAll(IDBKeyRange.bound([table], [table, []])),
@@ -515,13 +524,17 @@ export function readSyncKey(page, name) {
         db.close();
       }
     },
-    { key: `kovrin.sync.${name}`, table: TABLE_NAME.exec(name)?.[1] ?? null },
+    {
+      key: `kovrin.sync.${name}`,
+      table: TABLE_NAME.exec(name)?.[1] ?? null,
+      outbox: name === OUTBOX,
+    },
   );
 }
 
 export function writeSyncKey(page, name, value) {
   return page.evaluate(
-    async ({ key, table, text }) => {
+    async ({ key, table, outbox, text }) => {
       const db = await new Promise((done, fail) => {
         const opening = indexedDB.open('kovrin-sync');
         opening.onsuccess = () => done(opening.result);
@@ -529,12 +542,21 @@ export function writeSyncKey(page, name, value) {
       });
       try {
         const intoRows = table !== null && db.objectStoreNames.contains('rows');
+        const intoOutbox = outbox && db.objectStoreNames.contains('outbox');
         await new Promise((done, fail) => {
-          const writing = db.transaction(intoRows ? 'rows' : 'kv', 'readwrite', {
-            durability: 'strict',
-          });
+          const stores = intoRows ? 'rows' : intoOutbox ? ['kv', 'outbox'] : 'kv';
+          const writing = db.transaction(stores, 'readwrite', { durability: 'strict' });
           writing.oncomplete = () => done();
           writing.onerror = () => fail(writing.error);
+          if (intoOutbox) {
+            const records = writing.objectStore('outbox');
+            records.clear();
+            JSON.parse(text).forEach((entry, at) => {
+              records.put({ id: entry.id, at, text: JSON.stringify(entry) }, entry.id);
+            });
+            writing.objectStore('kv').delete(key);
+            return;
+          }
           if (!intoRows) {
             writing.objectStore('kv').put(text, key);
             return;
@@ -552,6 +574,7 @@ export function writeSyncKey(page, name, value) {
     {
       key: `kovrin.sync.${name}`,
       table: TABLE_NAME.exec(name)?.[1] ?? null,
+      outbox: name === OUTBOX,
       text: JSON.stringify(value),
     },
   );

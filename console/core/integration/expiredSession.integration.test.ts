@@ -98,9 +98,10 @@ describe('a 401 on an expired token', { timeout: TEST_TIMEOUT_MS }, () => {
     for (const table of till.tables.SYNC_TABLES) {
       expect({ table, rows: till.tables.readTable(table) }).toEqual({ table, rows: [] });
     }
-    const keys = ['meta', 'outbox', ...till.tables.SYNC_TABLES.map((table) => `table.${table}`)];
+    const keys = ['meta', ...till.tables.SYNC_TABLES.map((table) => `table.${table}`)];
     for (const key of keys) {
       expect({ key, stored: await till.stored(key) }).toEqual({ key, stored: null });
     }
+    expect(await till.stored('outbox')).toEqual([]);
   });
 });

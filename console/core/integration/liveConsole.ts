@@ -56,7 +56,8 @@ export interface LiveConsole {
   signIn(shop: Shop): Promise<void>;
   /**
    * The parsed value of a sync storage key (name without the prefix) on the device; for
-   * `table.<name>`, the table's stored rows as `{ rows }` (null when it has none).
+   * `table.<name>`, the table's stored rows as `{ rows }` (null when it has none); for
+   * `outbox`, the stored entries in queue order (with any list an earlier build left).
    */
   stored(name: string): Promise<unknown>;
   /** Stops the engine, as closing the till does; the device's storage stays. */
@@ -144,6 +145,13 @@ export async function openConsole(server: BackendServer, device: Device): Promis
     },
 
     async stored(name) {
+      if (name === syncStorage.KEYS.outbox) {
+        const whole = await syncStorage.storage.get(name);
+        const records = await syncStorage.outboxRecords.readAll();
+        if (records === null) throw new Error('the outbox records could not be read');
+        const entries = records.entries.map((entry) => JSON.parse(entry.text) as unknown);
+        return [...(Array.isArray(whole) ? (whole as unknown[]) : []), ...entries];
+      }
       const table = /^table\.(.+)$/.exec(name)?.[1];
       if (table === undefined) return syncStorage.storage.get(name);
       const rows = await readStoredTable(syncStorage.tableRows, table);

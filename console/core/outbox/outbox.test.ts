@@ -1,6 +1,6 @@
-import { IDBFactory } from 'fake-indexeddb';
+import { IDBFactory, IDBKeyRange } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createIndexedDbStore } from '../platform/keyValueStore';
+import { createIndexedDbStore, SYNC_DATABASE_NAME } from '../platform/keyValueStore';
 import { useFakeClock } from '../testing/fakeClock';
 
 type Outbox = typeof import('./outbox');
@@ -12,19 +12,37 @@ let outbox: Outbox;
 let edits: Edits;
 let tables: Tables;
 
+/** The page's store on the test's database. */
+const pageStore = () => createIndexedDbStore(factory, SYNC_DATABASE_NAME, IDBKeyRange);
+
 beforeEach(async () => {
   vi.resetModules();
   factory = new IDBFactory();
-  (await import('../storage/syncStorage')).setSyncKeyValueStore(createIndexedDbStore(factory));
+  (await import('../storage/syncStorage')).setSyncKeyValueStore(pageStore());
   outbox = await import('./outbox');
   edits = await import('./offlineEdits');
   tables = await import('../tables/syncTables');
 });
 
-/** What another connection to the database sees, i.e. what survives a crash now. */
-async function onDisk(): Promise<unknown> {
+/** The entries another connection to the database sees, i.e. what survives a crash now. */
+async function onDisk(): Promise<unknown[]> {
+  const { entries, unreadable } = await createIndexedDbStore(factory).outbox.readAll();
+  expect(unreadable).toEqual([]);
+  return entries.map((entry) => JSON.parse(entry.text) as unknown);
+}
+
+/** The queue as an earlier build stored it, whole under one key (null when absent). */
+async function wholeQueueOnDisk(): Promise<unknown> {
   const text = await createIndexedDbStore(factory).get('kovrin.sync.outbox');
   return text === null ? null : JSON.parse(text);
+}
+
+/** Loads the modules afresh on the same database, as the page does after a restart. */
+async function restart(): Promise<Outbox> {
+  vi.resetModules();
+  (await import('../storage/syncStorage')).setSyncKeyValueStore(pageStore());
+  outbox = await import('./outbox');
+  return outbox;
 }
 
 const sale = (id: string, total = 100) => ({ _id: id, total, updated_at: '2025-03-04T09:00:00Z' });
@@ -78,7 +96,7 @@ describe('enqueue', () => {
 
   it('reports a sale that could not be written to disk instead of claiming it is saved', async () => {
     const sync = await import('../storage/syncStorage');
-    vi.spyOn(sync.storage, 'set').mockResolvedValue(false);
+    vi.spyOn(sync.outboxRecords, 'write').mockResolvedValue(false);
     const result = await outbox.enqueueAndSave({ table: 'orders', op: 'upsert', row: sale('o1') });
     expect(result.savedToDisk).toBe(false);
     expect(outbox.outboxSavedToDisk()).toBe(false);
@@ -166,7 +184,8 @@ describe('loading the stored queue', () => {
     await loading;
     await outbox.hydrateOutbox();
     expect(outbox.outboxSize()).toBe(0);
-    expect(await onDisk()).toBeNull();
+    expect(await onDisk()).toEqual([]);
+    expect(await wholeQueueOnDisk()).toBeNull();
   });
 });
 
@@ -204,6 +223,7 @@ describe('a stored outbox that cannot be read', () => {
       set: inner.set.bind(inner),
       remove: inner.remove.bind(inner),
       rows: inner.rows,
+      outbox: inner.outbox,
     };
     return store;
   }
@@ -245,7 +265,8 @@ describe('a stored outbox that cannot be read', () => {
     // The till learns the sale is not on disk, and the stored sales are untouched.
     expect(sale.savedToDisk).toBe(false);
     expect(outbox.isOutboxLoaded()).toBe(false);
-    expect((await onDisk()) as { id: string }[]).toEqual([stored('m1'), stored('m2')]);
+    expect(await wholeQueueOnDisk()).toEqual([stored('m1'), stored('m2')]);
+    expect(await onDisk()).toEqual([]);
     expect(tables.readTable('orders').map((row) => row._id)).toEqual([sale.orderId]);
 
     store.failing = false;
@@ -331,18 +352,229 @@ describe('a stored outbox that cannot be read', () => {
     await storeText(text);
     const inner = createIndexedDbStore(factory);
     (await import('../storage/syncStorage')).setSyncKeyValueStore({
-      get: (key) => inner.get(key),
-      set: (key, value, options) =>
-        key.includes('unreadable')
-          ? Promise.reject(new Error('QuotaExceededError'))
-          : inner.set(key, value, options),
-      remove: (key) => inner.remove(key),
-      rows: inner.rows,
+      ...inner,
+      outbox: {
+        ...inner.outbox,
+        moveIn: () => Promise.reject(new Error('QuotaExceededError')),
+      },
     });
 
     const result = await outbox.enqueueAndSave({ table: 'orders', op: 'upsert', row: sale('o1') });
 
     expect(result.savedToDisk).toBe(false);
     expect(await inner.get(OUTBOX_KEY)).toBe(text);
+  });
+});
+
+describe('one stored record per entry', () => {
+  const entryOf = (id: string, n: number) => ({
+    id,
+    table: 'orders',
+    op: 'upsert',
+    row: sale(`o-${id}`, n),
+    client_time: 't',
+    tries: 0,
+    enqueued_at: n,
+  });
+
+  /** `count` entries stored as this build stores them, m0 first. */
+  async function storeRecords(count: number): Promise<void> {
+    const records = Array.from({ length: count }, (_, n) => ({
+      id: `m${n}`,
+      at: n,
+      text: JSON.stringify(entryOf(`m${n}`, n)),
+    }));
+    await createIndexedDbStore(factory).outbox.write(records, []);
+  }
+
+  it('writes only what each change changed, however many sales are queued', async () => {
+    await storeRecords(500);
+    await outbox.hydrateOutbox();
+    const sync = await import('../storage/syncStorage');
+    const write = vi.spyOn(sync.outboxRecords, 'write');
+    const written = () => write.mock.calls.map(([puts, deletes]) => [puts.length, deletes.length]);
+
+    await outbox.enqueue({ id: 'new', table: 'orders', op: 'upsert', row: sale('o-new') });
+    await outbox.enqueue({ table: 'orders', op: 'upsert', row: sale('o-m7', 9) });
+    await outbox.markFailed(['m1', 'm2'], 'HTTP 503');
+    await outbox.removeByIds(['m0', 'm3', 'm4']);
+
+    expect(written()).toEqual([
+      [1, 0],
+      [1, 0],
+      [2, 0],
+      [0, 3],
+    ]);
+    const ids = (await onDisk()).map((entry) => (entry as { id: string }).id);
+    expect(ids).toHaveLength(498);
+    expect(ids.slice(0, 3)).toEqual(['m1', 'm2', 'm5']);
+    expect(ids.at(-1)).toBe('new');
+  });
+
+  it('writes an entry whose write failed with the next change', async () => {
+    await outbox.hydrateOutbox();
+    const sync = await import('../storage/syncStorage');
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    vi.spyOn(sync.outboxRecords, 'write').mockResolvedValueOnce(false);
+
+    const first = await outbox.enqueueAndSave({
+      id: 'm1',
+      table: 'orders',
+      op: 'upsert',
+      row: sale('o1'),
+    });
+    const second = await outbox.enqueueAndSave({
+      id: 'm2',
+      table: 'orders',
+      op: 'upsert',
+      row: sale('o2'),
+    });
+
+    expect([first.savedToDisk, second.savedToDisk]).toEqual([false, true]);
+    expect(outbox.outboxSavedToDisk()).toBe(true);
+    expect((await onDisk()).map((entry) => (entry as { id: string }).id)).toEqual(['m1', 'm2']);
+  });
+
+  it('keeps the order of the queue over a restart, a replaced entry in its place', async () => {
+    for (const id of ['a', 'b', 'c', 'd']) {
+      await outbox.enqueue({ id, table: 'orders', op: 'upsert', row: sale(`o-${id}`) });
+    }
+    const sent = outbox.nextBatch(2);
+    await outbox.enqueue({ table: 'orders', op: 'upsert', row: sale('o-b', 7) });
+    await outbox.enqueue({ table: 'orders', op: 'upsert', row: sale('o-a', 8) });
+    await outbox.releaseSuperseded(sent);
+    const before = outbox.outboxSnapshot();
+
+    const after = await restart();
+    await after.hydrateOutbox();
+
+    expect(after.outboxSnapshot()).toEqual(before);
+    expect(before.map((entry) => entry.row._id)).toEqual(['o-a', 'o-b', 'o-c', 'o-d']);
+    expect(before.map((entry) => entry.id).slice(2)).toEqual(['c', 'd']);
+    expect(before.slice(0, 2).map((entry) => entry.id)).not.toContain('a');
+  });
+
+  it('sets records that cannot be read aside and loads the others', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    await storeRecords(2);
+    const raw = createIndexedDbStore(factory);
+    await raw.outbox.write([{ id: 'torn', at: 5, text: '{"id":"torn","tab' }], []);
+    await raw.outbox.write([{ id: 'other', at: 6, text: JSON.stringify(entryOf('m9', 9)) }], []);
+
+    await outbox.hydrateOutbox();
+
+    expect(outbox.outboxSnapshot().map((entry) => entry.id)).toEqual(['m0', 'm1']);
+    expect(await onDisk()).toEqual([entryOf('m0', 0), entryOf('m1', 1)]);
+    const warned = vi
+      .mocked(console.warn)
+      .mock.calls.map((call) => String(call[0]))
+      .join('\n');
+    const key = /kovrin\.sync\.outbox\.unreadable\.\d+\.records/.exec(warned)?.[0] ?? '';
+    expect(JSON.parse((await raw.get(key)) ?? 'null')).toEqual([
+      '{"id":"torn","tab',
+      JSON.stringify(entryOf('m9', 9)),
+    ]);
+  });
+});
+
+describe('a queue stored whole by an earlier build', () => {
+  const entryOf = (n: number) => ({
+    id: `m${n}`,
+    table: 'orders',
+    op: 'upsert',
+    row: sale(`o${n}`, n),
+    client_time: 't',
+    tries: n % 3,
+    enqueued_at: n,
+  });
+  const wholeQueue = (count: number) => Array.from({ length: count }, (_, n) => entryOf(n));
+
+  async function storeWholeQueue(value: unknown): Promise<void> {
+    await createIndexedDbStore(factory).set('kovrin.sync.outbox', JSON.stringify(value));
+  }
+
+  it('is moved into records in its order and the key removed', async () => {
+    await storeWholeQueue(wholeQueue(300));
+
+    await outbox.hydrateOutbox();
+
+    expect(outbox.outboxSnapshot()).toEqual(wholeQueue(300));
+    expect(await onDisk()).toEqual(wholeQueue(300));
+    expect(await wholeQueueOnDisk()).toBeNull();
+    const after = await restart();
+    await after.hydrateOutbox();
+    expect(after.outboxSnapshot()).toEqual(wholeQueue(300));
+  });
+
+  it('yields to an entry already stored as a record, which is newer', async () => {
+    await storeWholeQueue(wholeQueue(3));
+    const newer = { ...entryOf(1), tries: 5, last_error: 'HTTP 502' };
+    await createIndexedDbStore(factory).outbox.write(
+      [{ id: 'm1', at: 1_000, text: JSON.stringify(newer) }],
+      [],
+    );
+
+    await outbox.hydrateOutbox();
+
+    expect(outbox.outboxSnapshot()).toEqual([entryOf(0), entryOf(2), newer]);
+    expect(await wholeQueueOnDisk()).toBeNull();
+  });
+
+  it('is moved once when two pages load it at the same time', async () => {
+    await storeWholeQueue(wholeQueue(50));
+    const first = outbox;
+    const second = await restart();
+
+    await Promise.all([first.hydrateOutbox(), second.hydrateOutbox()]);
+
+    expect(first.outboxSnapshot()).toEqual(wholeQueue(50));
+    expect(second.outboxSnapshot()).toEqual(wholeQueue(50));
+    expect(await onDisk()).toEqual(wholeQueue(50));
+  });
+
+  it('is not moved again by a page that read it before another page moved it and pushed some', async () => {
+    await storeWholeQueue(wholeQueue(4));
+    const late = outbox;
+    const lateStorage = (await import('../storage/syncStorage')).storage;
+    const early = await restart();
+    const read = lateStorage.read.bind(lateStorage);
+    vi.spyOn(lateStorage, 'read').mockImplementationOnce(async (name) => {
+      const found = await read(name);
+      // The other page moves the queue and its push is accepted before this page moves it.
+      await early.hydrateOutbox();
+      await early.removeByIds(['m0', 'm1']);
+      return found;
+    });
+
+    await late.hydrateOutbox();
+
+    expect(late.outboxSnapshot()).toEqual([entryOf(2), entryOf(3)]);
+    expect(await onDisk()).toEqual([entryOf(2), entryOf(3)]);
+  });
+
+  it('is left whole when the move fails, and moved by the next load', async () => {
+    await storeWholeQueue(wholeQueue(3));
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    const sync = await import('../storage/syncStorage');
+    const moveIn = vi.spyOn(sync.outboxRecords, 'moveIn').mockResolvedValue(null);
+    useFakeClock();
+
+    // Each read is real IndexedDB work between the retry pauses: the clock moves in steps.
+    const advanceUntil = async (done: () => boolean) => {
+      while (!done()) await vi.advanceTimersByTimeAsync(outbox.LOAD_RETRY_MS / 2);
+    };
+    let settled = false;
+    void outbox.hydrateOutbox().then(() => (settled = true));
+    await advanceUntil(() => settled);
+
+    expect(outbox.isOutboxLoaded()).toBe(false);
+    expect(moveIn).toHaveBeenCalledTimes(outbox.LOAD_ATTEMPTS);
+    expect(await wholeQueueOnDisk()).toEqual(wholeQueue(3));
+    expect(await onDisk()).toEqual([]);
+    moveIn.mockRestore();
+    await advanceUntil(() => outbox.isOutboxLoaded());
+    expect(outbox.outboxSnapshot()).toEqual(wholeQueue(3));
+    expect(await onDisk()).toEqual(wholeQueue(3));
+    expect(await wholeQueueOnDisk()).toBeNull();
   });
 });

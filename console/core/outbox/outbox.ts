@@ -3,18 +3,29 @@
  * yet. Each change is applied to its sync table at once and queued here; the sync
  * engine pushes the queue in batches and removes what the backend accepted.
  *
- * The queue is written whole after every change with a strict-durability transaction,
- * and `enqueue` resolves only after that write completed, so a sale is on disk when the
- * till reports it recorded.
+ * Each entry is stored as a record of its own, and every change writes only the entries
+ * it changed, with a strict-durability transaction, so a sale costs one entry however
+ * many sales wait offline. `enqueue` resolves only after that write completed, so a sale
+ * is on disk when the till reports it recorded. An entry whose write failed is written
+ * again with the next change.
  *
  * The stored queue is never overwritten before it has been read: a read that fails
  * leaves the outbox unloaded, changes made meanwhile stay in memory (reported as not
  * saved), and the read is tried again until the stored entries can be merged under
- * them. Stored text that cannot be understood is first kept under a key of its own.
+ * them. Stored text that cannot be understood is first kept under a key of its own. A
+ * queue that an earlier build stored whole under one key is moved into records on the
+ * first load, in one transaction.
  */
 import { isRecord, nonEmptyText } from '../json';
 import { cancelTimer, now, startTimer, type TimerId } from '../platform/clock';
-import { KEYS, storage, SYNC_KEY_PREFIX, type StoredRead } from '../storage/syncStorage';
+import type { StoredOutboxEntry, UnreadableRecord } from '../platform/outboxStore';
+import {
+  KEYS,
+  outboxRecords,
+  storage,
+  SYNC_KEY_PREFIX,
+  type StoredRead,
+} from '../storage/syncStorage';
 import { rowId, type Row } from '../tables/rows';
 import { getTableStore, isSyncTable, type SyncTableName } from '../tables/syncTables';
 import { mintId } from './ids';
@@ -48,6 +59,8 @@ interface Queued {
   readonly entry: OutboxEntry;
   /** Changes whenever the entry's row is replaced, never persisted. */
   readonly revision: number;
+  /** The entry's place in the stored queue (its record's `at`). */
+  readonly at: number;
 }
 
 /** Reads of the stored queue in one load, a short pause apart, before giving up for now. */
@@ -66,6 +79,9 @@ let backgroundDelay = BACKGROUND_LOAD_FIRST_MS;
 let revisions = 0;
 let writes: Promise<unknown> = Promise.resolve();
 let lastWriteSucceeded = true;
+/** Ids whose record differs from memory (changed, or whose write failed), with a mark. */
+const unsaved = new Map<string, number>();
+let marks = 0;
 const listeners = new Set<Listener>();
 
 function setQueue(next: readonly Queued[]): void {
@@ -73,9 +89,25 @@ function setQueue(next: readonly Queued[]): void {
   entries = next.map((queued) => queued.entry);
 }
 
-function queued(entry: OutboxEntry): Queued {
+function queued(entry: OutboxEntry, at: number): Queued {
   revisions += 1;
-  return { entry: Object.freeze(entry), revision: revisions };
+  return { entry: Object.freeze(entry), revision: revisions, at };
+}
+
+/**
+ * The place of an entry added at the end: after the last one, and at least the time, so
+ * that entries another page of this profile adds sort among these by when they came.
+ */
+function nextPlace(after: readonly Queued[]): number {
+  return Math.max((after.at(-1)?.at ?? -1) + 1, now());
+}
+
+/** Notes entries whose records must be written (or removed, once they left the queue). */
+function markUnsaved(ids: Iterable<string>): void {
+  for (const id of ids) {
+    marks += 1;
+    unsaved.set(id, marks);
+  }
 }
 
 function notify(): void {
@@ -89,9 +121,10 @@ function notify(): void {
 }
 
 /**
- * Writes the whole queue (durably, in the order issued), then notifies. While the stored
- * queue has not been read nothing is written, since that would replace the stored
- * entries: the result is false and the change waits in memory for the next load.
+ * Writes the entries changed since the last write that landed (durably, in the order
+ * issued), then notifies. While the stored queue has not been read nothing is written,
+ * since that could replace stored entries: the result is false and the change waits in
+ * memory for the next load.
  */
 async function persistAndNotify(): Promise<boolean> {
   if (!loaded) {
@@ -100,12 +133,31 @@ async function persistAndNotify(): Promise<boolean> {
     loadInBackground();
     return false;
   }
-  const snapshot = entries;
-  const write = writes.then(() => storage.set(KEYS.outbox, snapshot, { durable: true }));
+  const write = writes.then(writeUnsaved);
   writes = write;
   const saved = await write;
   lastWriteSucceeded = saved;
   notify();
+  return saved;
+}
+
+/** One strict write of every unsaved entry: its record, or its removal once it left. */
+async function writeUnsaved(): Promise<boolean> {
+  if (unsaved.size === 0) return true;
+  const taken = new Map(unsaved);
+  const present = new Map(queue.map((item) => [item.entry.id, item]));
+  const puts: StoredOutboxEntry[] = [];
+  const deletes: string[] = [];
+  for (const id of taken.keys()) {
+    const item = present.get(id);
+    if (item === undefined) deletes.push(id);
+    else puts.push({ id, at: item.at, text: JSON.stringify(item.entry) });
+  }
+  const saved = await outboxRecords.write(puts, deletes);
+  if (saved) {
+    // An entry changed again while this write ran stays unsaved for the next one.
+    for (const [id, mark] of taken) if (unsaved.get(id) === mark) unsaved.delete(id);
+  }
   return saved;
 }
 
@@ -169,82 +221,152 @@ function parseStoredQueue(value: unknown, text: string): StoredQueue {
 /**
  * Lays the entries queued while the outbox was unloaded over the stored ones: a change
  * of a row that is already stored takes that entry's place (keeping its id and last
- * error, as queueing does); an id already stored is not queued twice.
+ * error, as queueing does); an id already stored is not queued twice. The others go at
+ * the end. Every entry laid over is noted unsaved.
  */
-function mergeUnder(stored: readonly OutboxEntry[], pending: readonly Queued[]): Queued[] {
-  const merged: Queued[] = stored.map(queued);
+function mergeUnder(stored: readonly Queued[], pending: readonly Queued[]): Queued[] {
+  const merged: Queued[] = [...stored];
   for (const item of pending) {
     const id = rowId(item.entry.row);
     const index = merged.findIndex(
       ({ entry }) =>
         entry.id === item.entry.id || (entry.table === item.entry.table && rowId(entry.row) === id),
     );
-    const present = merged[index]?.entry;
+    const present = merged[index];
     if (present === undefined) {
-      merged.push(item);
+      const placed = { ...item, at: nextPlace(merged) };
+      merged.push(placed);
+      markUnsaved([placed.entry.id]);
       continue;
     }
     merged[index] = {
       entry: Object.freeze({
         ...item.entry,
-        id: present.id,
-        ...(present.last_error === undefined ? {} : { last_error: present.last_error }),
+        id: present.entry.id,
+        ...(present.entry.last_error === undefined ? {} : { last_error: present.entry.last_error }),
       }),
       revision: item.revision,
+      at: present.at,
     };
+    markUnsaved([present.entry.id]);
   }
   return merged;
 }
 
-/** Reads the stored queue, trying again a few times when storage fails. */
-async function readStoredQueue(): Promise<StoredRead> {
-  let stored = await storage.read(KEYS.outbox);
-  for (let attempt = 1; attempt < LOAD_ATTEMPTS && stored.status === 'failed'; attempt += 1) {
-    await pause(LOAD_RETRY_MS);
-    if (loaded) return stored;
-    stored = await storage.read(KEYS.outbox);
+type Attempt =
+  | { readonly status: 'loaded'; readonly stored: Queued[] }
+  | { readonly status: 'failed'; readonly error?: unknown }
+  /** The outbox was cleared meanwhile: what was read belongs to a past session. */
+  | { readonly status: 'cleared' };
+
+const FAILED: Attempt = { status: 'failed' };
+const CLEARED: Attempt = { status: 'cleared' };
+
+/**
+ * Moves a queue an earlier build stored whole into records, in one transaction that
+ * finds the key still there (another page may have moved it, or the outbox been
+ * cleared). A text that cannot all be understood is kept aside in the same transaction.
+ */
+async function moveWholeQueueIn(): Promise<Attempt | null> {
+  const stored: StoredRead = await storage.read(KEYS.outbox);
+  if (stored.status === 'failed') return { status: 'failed', error: stored.error };
+  if (stored.status === 'absent') return null;
+  if (loaded) return CLEARED;
+  const found: StoredQueue =
+    stored.status === 'parsed'
+      ? parseStoredQueue(stored.value, stored.text)
+      : { readable: false, entries: [], text: stored.text, why: 'not JSON' };
+  const records = found.entries.map((entry, at) => ({
+    id: entry.id,
+    at,
+    text: JSON.stringify(entry),
+  }));
+  // Kept as it was before anything replaces it, so a person can still recover it.
+  const aside = found.readable ? null : { name: KEYS.outboxUnreadable(now()), text: found.text };
+  const moved = await outboxRecords.moveIn(records, aside);
+  if (moved === null) return FAILED;
+  if (moved && aside !== null) {
+    console.warn(
+      `[outbox] The stored outbox could not all be read (${found.readable ? '' : found.why}); ` +
+        `its text is kept under ${SYNC_KEY_PREFIX}${aside.name}`,
+    );
   }
-  return stored;
+  return null;
+}
+
+/** The entry a record holds, or null when its text is not an entry under that id. */
+function parseRecord(record: StoredOutboxEntry): OutboxEntry | null {
+  let value: unknown;
+  try {
+    value = JSON.parse(record.text);
+  } catch {
+    return null;
+  }
+  const entry = parseStoredEntry(value);
+  return entry?.id === record.id ? entry : null;
+}
+
+/** The stored entries in queue order; records that cannot be read are first set aside. */
+async function readRecords(): Promise<Attempt> {
+  const stored = await outboxRecords.readAll();
+  if (stored === null) return FAILED;
+  const entries: Queued[] = [];
+  const unreadable: UnreadableRecord[] = [...stored.unreadable];
+  for (const record of stored.entries) {
+    const entry = parseRecord(record);
+    if (entry === null) unreadable.push({ key: record.id, text: record.text });
+    else entries.push(queued(entry, record.at));
+  }
+  if (unreadable.length > 0) {
+    if (loaded) return CLEARED;
+    // Kept as they were before anything can replace them, so a person can still recover them.
+    const aside = KEYS.outboxUnreadableRecords(now());
+    const texts = JSON.stringify(unreadable.map((record) => record.text));
+    const keys = unreadable.map((record) => record.key);
+    if (!(await outboxRecords.setAside(aside, texts, keys))) return FAILED;
+    console.warn(
+      `[outbox] ${unreadable.length} stored outbox entries could not be read; ` +
+        `their texts are kept under ${SYNC_KEY_PREFIX}${aside}`,
+    );
+  }
+  return { status: 'loaded', stored: entries };
+}
+
+async function readStoredQueue(): Promise<Attempt> {
+  return (await moveWholeQueueIn()) ?? readRecords();
+}
+
+/** Reads the stored queue, trying again a few times when storage fails. */
+async function readStoredQueueWithRetries(): Promise<Attempt> {
+  let attempt = await readStoredQueue();
+  for (let tries = 1; tries < LOAD_ATTEMPTS && attempt.status === 'failed'; tries += 1) {
+    await pause(LOAD_RETRY_MS);
+    if (loaded) return CLEARED;
+    attempt = await readStoredQueue();
+  }
+  return attempt;
 }
 
 async function loadStored(): Promise<void> {
-  const stored = await readStoredQueue();
-  if (loaded) return; // Cleared while reading: the stored list belongs to a past session.
-  if (stored.status === 'failed') {
+  const attempt = await readStoredQueueWithRetries();
+  // Cleared while reading: the stored list belongs to a past session.
+  if (loaded || attempt.status === 'cleared') return;
+  if (attempt.status === 'failed') {
     console.warn(
       `[outbox] Could not read the stored outbox; it is left untouched and read again later`,
-      stored.error,
+      attempt.error,
     );
     loadInBackground();
     return;
   }
-  let found: StoredQueue = { readable: true, entries: [] };
-  if (stored.status === 'parsed') found = parseStoredQueue(stored.value, stored.text);
-  if (stored.status === 'unparsable') {
-    found = { readable: false, entries: [], text: stored.text, why: 'not JSON' };
-  }
-  if (!found.readable) {
-    // Kept as it was before anything replaces it, so a person can still recover it.
-    const aside = KEYS.outboxUnreadable(now());
-    if (!(await storage.setText(aside, found.text, { durable: true }))) {
-      loadInBackground();
-      return;
-    }
-    if (isOutboxLoaded()) return; // Cleared while the text was set aside.
-    console.warn(
-      `[outbox] The stored outbox could not all be read (${found.why}); ` +
-        `its text is kept under ${SYNC_KEY_PREFIX}${aside}`,
-    );
-  }
   const pending = queue;
-  setQueue(mergeUnder(found.entries, pending));
+  setQueue(mergeUnder(attempt.stored, pending));
   loaded = true;
   backgroundDelay = BACKGROUND_LOAD_FIRST_MS;
   cancelTimer(backgroundLoad);
   backgroundLoad = null;
-  // Changes queued while unloaded reach the disk now, merged with the stored ones; the
-  // unreadable text was set aside, so the key may be replaced by what could be read.
-  if (pending.length > 0 || !found.readable) await persistAndNotify();
+  // Changes queued while unloaded reach the disk now, merged with the stored ones.
+  if (unsaved.size > 0) await persistAndNotify();
   else notify();
 }
 
@@ -317,17 +439,19 @@ export async function enqueueAndSave(
   const index = queue.findIndex(
     ({ entry: present }) => present.table === input.table && rowId(present.row) === id,
   );
-  const present = queue[index]?.entry;
+  const present = queue[index];
   if (present === undefined) {
-    setQueue([...queue, queued(entry)]);
+    setQueue([...queue, queued(entry, nextPlace(queue))]);
   } else {
     entry = {
       ...entry,
-      id: present.id,
-      ...(present.last_error === undefined ? {} : { last_error: present.last_error }),
+      id: present.entry.id,
+      ...(present.entry.last_error === undefined ? {} : { last_error: present.entry.last_error }),
     };
-    setQueue(queue.map((item, position) => (position === index ? queued(entry) : item)));
+    const replaced = queued(entry, present.at);
+    setQueue(queue.map((item, position) => (position === index ? replaced : item)));
   }
+  markUnsaved([entry.id]);
   getTableStore(input.table).applyLocal(input.op, input.row);
   const savedToDisk = await persistAndNotify();
   return { entry, savedToDisk };
@@ -342,6 +466,7 @@ export async function removeByIds(ids: readonly string[]): Promise<void> {
   const drop = new Set(ids);
   const next = queue.filter(({ entry }) => !drop.has(entry.id));
   if (next.length === queue.length) return;
+  markUnsaved(queue.filter(({ entry }) => drop.has(entry.id)).map(({ entry }) => entry.id));
   setQueue(next);
   await persistAndNotify();
 }
@@ -360,10 +485,12 @@ export async function markFailed(ids: readonly string[], reason: string): Promis
               last_error: reason,
             }),
             revision: item.revision,
+            at: item.at,
           }
         : item,
     ),
   );
+  markUnsaved(queue.filter(({ entry }) => failed.has(entry.id)).map(({ entry }) => entry.id));
   await persistAndNotify();
 }
 
@@ -386,7 +513,10 @@ export async function releaseSuperseded(sent: readonly BatchEntry[]): Promise<Se
     const revision = sentRevision.get(item.entry.id);
     if (revision === undefined || revision === item.revision) return item;
     superseded.add(item.entry.id);
-    return { entry: Object.freeze({ ...item.entry, id: mintId() }), revision: item.revision };
+    const entry = Object.freeze({ ...item.entry, id: mintId() });
+    // The record under the old id goes and one under the new id takes its place.
+    markUnsaved([item.entry.id, entry.id]);
+    return { entry, revision: item.revision, at: item.at };
   });
   if (superseded.size > 0) {
     setQueue(next);
@@ -401,7 +531,8 @@ export async function clearOutbox(): Promise<void> {
   loaded = true;
   cancelTimer(backgroundLoad);
   backgroundLoad = null;
-  const removal = writes.then(() => storage.remove(KEYS.outbox));
+  unsaved.clear();
+  const removal = writes.then(() => outboxRecords.clear());
   writes = removal;
   await removal;
   notify();

@@ -111,6 +111,105 @@ describe('a database of an earlier build, with the key/value store only', () => 
   });
 });
 
+/** A database as the previous build left it: the key/value and row stores, no outbox store. */
+function openPreviousBuild(factory: IDBFactory): Promise<IDBDatabase> {
+  return new Promise((resolve, reject) => {
+    const open = factory.open(SYNC_DATABASE_NAME, 2);
+    open.onupgradeneeded = () => {
+      for (const name of ['kv', 'rows', 'tables']) open.result.createObjectStore(name);
+    };
+    open.onerror = () => {
+      reject(open.error ?? new Error('open failed'));
+    };
+    open.onsuccess = () => {
+      resolve(open.result);
+    };
+  });
+}
+
+describe('the outbox of the previous build, one list under one key', () => {
+  const OUTBOX_KEY = 'kovrin.sync.outbox';
+  const entry = (id: string, at: number) => ({ id, at, text: `{"id":"${id}"}` });
+
+  async function previousBuildProfile(factory: IDBFactory): Promise<void> {
+    const db = await openPreviousBuild(factory);
+    db.close();
+    await writeRaw(factory, OUTBOX_KEY, '[{"id":"m1"},{"id":"m2"}]');
+    await writeRaw(factory, 'kovrin.sync.meta', '{}');
+  }
+
+  it('is moved into the outbox store, added by an upgrade, once and strictly', async () => {
+    const factory = new IDBFactory();
+    await previousBuildProfile(factory);
+    const store = createIndexedDbStore(factory, SYNC_DATABASE_NAME, IDBKeyRange);
+    const transaction = vi.spyOn(IDBDatabase.prototype, 'transaction');
+
+    expect(await store.outbox.moveIn(OUTBOX_KEY, [entry('m1', 0), entry('m2', 1)], null)).toBe(
+      true,
+    );
+
+    expect(transaction).toHaveBeenLastCalledWith(['kv', 'outbox'], 'readwrite', {
+      durability: 'strict',
+    });
+    expect(await store.outbox.readAll()).toEqual({
+      entries: [entry('m1', 0), entry('m2', 1)],
+      unreadable: [],
+    });
+    expect(await store.get(OUTBOX_KEY)).toBeNull();
+    expect(await store.get('kovrin.sync.meta')).toBe('{}');
+    // A second page that read the list before the move finds the key gone and adds nothing.
+    await store.outbox.write([], ['m1']);
+    expect(await store.outbox.moveIn(OUTBOX_KEY, [entry('m1', 0), entry('m2', 1)], null)).toBe(
+      false,
+    );
+    expect((await store.outbox.readAll()).entries).toEqual([entry('m2', 1)]);
+  });
+
+  it('is left whole, with no record stored, when the move fails part way', async () => {
+    const factory = new IDBFactory();
+    await previousBuildProfile(factory);
+    const store = createIndexedDbStore(factory, SYNC_DATABASE_NAME, IDBKeyRange);
+    const aside = { key: 'kovrin.sync.outbox.unreadable.1', text: '[junk' };
+    // The second entry has a key IndexedDB refuses: its put throws after the first one's.
+    const broken = { id: {} as unknown as string, at: 1, text: '{}' };
+
+    await expect(
+      store.outbox.moveIn(OUTBOX_KEY, [entry('m1', 0), broken], aside),
+    ).rejects.toThrow();
+
+    expect(await store.get(OUTBOX_KEY)).toBe('[{"id":"m1"},{"id":"m2"}]');
+    expect(await store.get(aside.key)).toBeNull();
+    expect((await store.outbox.readAll()).entries).toEqual([]);
+  });
+
+  it('reads entries in queue order and gives a record that is not an entry as unreadable', async () => {
+    const factory = new IDBFactory();
+    const store = createIndexedDbStore(factory, SYNC_DATABASE_NAME, IDBKeyRange);
+    await store.outbox.write([entry('m1', 3), entry('m0', 3), entry('m2', 1)], []);
+    const db = await new Promise<IDBDatabase>((resolve) => {
+      const open = factory.open(SYNC_DATABASE_NAME);
+      open.onsuccess = () => {
+        resolve(open.result);
+      };
+    });
+    await new Promise((resolve) => {
+      const transaction = db.transaction('outbox', 'readwrite');
+      transaction.objectStore('outbox').put({ rows: 1 }, 'm7');
+      transaction.objectStore('outbox').put(entry('m8', 0), 'not-m8');
+      transaction.oncomplete = resolve;
+    });
+    db.close();
+
+    const { entries, unreadable } = await store.outbox.readAll();
+
+    expect(entries.map((stored) => stored.id)).toEqual(['m2', 'm0', 'm1']);
+    expect(unreadable).toEqual([
+      { key: 'm7', text: '{"rows":1}' },
+      { key: 'not-m8', text: JSON.stringify(entry('m8', 0)) },
+    ]);
+  });
+});
+
 describe('values handed over in parts', () => {
   const small = tableParts(3);
   const large = tableParts(2000);

@@ -12,7 +12,9 @@
  *
  * The sync tables' rows live beside it in the same database (object stores "rows" and
  * "tables", see tableRowStore.ts), so that one transaction can move a table stored whole
- * by an earlier build into its rows.
+ * by an earlier build into its rows. The outbox has one record per queued change in the
+ * object store "outbox" (see outboxStore.ts), beside the key where earlier builds kept
+ * the whole queue, for the same reason.
  */
 
 import {
@@ -22,6 +24,7 @@ import {
   type TableRowStore,
 } from './tableRowStore';
 import { requestResult, transactionDone } from './indexedDbRequests';
+import { createIndexedDbOutboxStore, OUTBOX_STORE, type OutboxRecordStore } from './outboxStore';
 
 export interface WriteOptions {
   /** Resolve only once the write is flushed to disk ('strict' durability). */
@@ -39,11 +42,13 @@ export interface KeyValueStore {
   setParts?(key: string, parts: readonly string[], options?: WriteOptions): Promise<void>;
   /** The sync tables' rows, one record per row, in the same database. */
   readonly rows: TableRowStore;
+  /** The outbox, one record per queued change, in the same database. */
+  readonly outbox: OutboxRecordStore;
 }
 
 export const SYNC_DATABASE_NAME = 'kovrin-sync';
 const STORE_NAME = 'kv';
-const OBJECT_STORES = [STORE_NAME, ROWS_STORE, TABLES_STORE] as const;
+const OBJECT_STORES = [STORE_NAME, ROWS_STORE, TABLES_STORE, OUTBOX_STORE] as const;
 /**
  * Below this many characters a value is stored as a string: each Blob is a file of its
  * own in the browser's blob storage, which costs more than copying a small string.
@@ -169,6 +174,7 @@ export function createIndexedDbStore(
       await done;
     },
     rows: createIndexedDbRowStore(database, STORE_NAME, keyRange),
+    outbox: createIndexedDbOutboxStore(database, STORE_NAME),
   };
 }
 
@@ -188,6 +194,13 @@ export function browserKeyValueStore(): KeyValueStore {
       remove: missing,
       setParts: missing,
       rows: { readPage: missing, write: missing, moveIn: missing, clear: missing },
+      outbox: {
+        readAll: missing,
+        write: missing,
+        moveIn: missing,
+        setAside: missing,
+        clear: missing,
+      },
     };
   }
   let store = storesByFactory.get(factory);

@@ -50,6 +50,7 @@ describe('sync storage', () => {
       set,
       remove: set,
       rows: createMemoryKeyValueStore().rows,
+      outbox: createMemoryKeyValueStore().outbox,
     });
 
     expect(await sync.storage.setParts('table.orders', ['{"rows":[', '{"_id":"a"}', ']}'])).toBe(

@@ -6,8 +6,11 @@
  * the source of truth until the next write.
  *
  * The sync tables' rows are stored one record per row (`tableRows`); the key
- * `table.<name>` is where earlier builds kept a whole table, read once to move it.
+ * `table.<name>` is where earlier builds kept a whole table, read once to move it. The
+ * outbox is stored one record per queued change (`outboxRecords`); the key `outbox` is
+ * where earlier builds kept the whole queue, likewise read once to move it.
  */
+import type { StoredOutbox, StoredOutboxEntry } from '../platform/outboxStore';
 import {
   browserKeyValueStore,
   type KeyValueStore,
@@ -20,12 +23,15 @@ export const SYNC_KEY_PREFIX = 'kovrin.sync.';
 /** Names of the sync storage keys, without the prefix. */
 export const KEYS = {
   meta: 'meta',
+  /** Where earlier builds stored the whole outbox as one JSON list. */
   outbox: 'outbox',
   forcedOffline: 'forced_offline',
   /** Where earlier builds stored a whole table as one text. */
   table: (name: string) => `table.${name}`,
   /** Where a stored outbox that could not be read is kept, so that nothing is lost. */
   outboxUnreadable: (at: number) => `outbox.unreadable.${at}`,
+  /** Where outbox records that could not be read are kept, as a JSON list of their texts. */
+  outboxUnreadableRecords: (at: number) => `outbox.unreadable.${at}.records`,
 } as const;
 
 /**
@@ -186,6 +192,77 @@ export const tableRows = {
       return true;
     } catch (error) {
       warnRows('remove', table, error);
+      return false;
+    }
+  },
+};
+
+function warnOutbox(action: string, error: unknown): void {
+  console.warn(`[storage] Could not ${action} the outbox records`, error);
+}
+
+/** The outbox, one stored record per queued change; failures are reported, never thrown. */
+export const outboxRecords = {
+  /** Every stored entry in queue order, and the records that are not entries; null on failure. */
+  async readAll(): Promise<StoredOutbox | null> {
+    try {
+      return await backend().outbox.readAll();
+    } catch (error) {
+      warnOutbox('read', error);
+      return null;
+    }
+  },
+
+  /** Stores and removes entries in one strict write; false when it could not be stored. */
+  async write(puts: readonly StoredOutboxEntry[], deletes: readonly string[]): Promise<boolean> {
+    try {
+      await backend().outbox.write(puts, deletes);
+      return true;
+    } catch (error) {
+      warnOutbox('write', error);
+      return false;
+    }
+  },
+
+  /**
+   * Moves the queue stored whole under `outbox` into records and removes that key, all or
+   * nothing, keeping `aside` (under its name) in the same write. True when moved, false
+   * when the key was already gone, null when the move failed (the key stays as it was).
+   */
+  async moveIn(
+    entries: readonly StoredOutboxEntry[],
+    aside: { readonly name: string; readonly text: string } | null,
+  ): Promise<boolean | null> {
+    try {
+      return await backend().outbox.moveIn(
+        SYNC_KEY_PREFIX + KEYS.outbox,
+        entries,
+        aside === null ? null : { key: SYNC_KEY_PREFIX + aside.name, text: aside.text },
+      );
+    } catch (error) {
+      warnOutbox('move', error);
+      return null;
+    }
+  },
+
+  /** Keeps `text` under `name` and removes the records of `keys`, together; false on failure. */
+  async setAside(name: string, text: string, keys: readonly IDBValidKey[]): Promise<boolean> {
+    try {
+      await backend().outbox.setAside({ key: SYNC_KEY_PREFIX + name, text }, keys);
+      return true;
+    } catch (error) {
+      warnOutbox('set aside', error);
+      return false;
+    }
+  },
+
+  /** Removes every entry (and the whole queue of an earlier build); false on failure. */
+  async clear(): Promise<boolean> {
+    try {
+      await backend().outbox.clear(SYNC_KEY_PREFIX + KEYS.outbox);
+      return true;
+    } catch (error) {
+      warnOutbox('remove', error);
       return false;
     }
   },

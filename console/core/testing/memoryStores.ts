@@ -4,6 +4,12 @@
  * fake-indexeddb instead; these keep timer-driven tests free of its task scheduling.
  */
 import type { KeyValueStore } from '../platform/keyValueStore';
+import {
+  inQueueOrder,
+  placesBefore,
+  type OutboxRecordStore,
+  type StoredOutboxEntry,
+} from '../platform/outboxStore';
 import { moveNote, type StoredRow, type TableRowStore } from '../platform/tableRowStore';
 
 export class MemoryStorage implements Storage {
@@ -39,6 +45,8 @@ export interface MemoryKeyValueStore extends KeyValueStore {
   /** The rows of each table by id, and the notes of tables moved into rows. */
   readonly tableRows: Map<string, Map<string, StoredRow>>;
   readonly tableNotes: Map<string, string>;
+  /** The outbox's records by mutation id. */
+  readonly outboxEntries: Map<string, StoredOutboxEntry>;
   /** While true, writes and removals fail as a full disk would. */
   failWrites: boolean;
 }
@@ -87,11 +95,45 @@ export function createMemoryKeyValueStore(): MemoryKeyValueStore {
         data.delete(legacyKey);
       }),
   };
+  const outboxEntries = new Map<string, StoredOutboxEntry>();
+  const outbox: OutboxRecordStore = {
+    readAll: () =>
+      Promise.resolve({ entries: [...outboxEntries.values()].sort(inQueueOrder), unreadable: [] }),
+    write: (puts, deletes) =>
+      writing(() => {
+        for (const id of deletes) outboxEntries.delete(id);
+        for (const entry of puts) outboxEntries.set(entry.id, entry);
+      }),
+    moveIn: (legacyKey, entries, aside) =>
+      writing(() => {
+        if (!data.has(legacyKey)) return false;
+        const first = placesBefore([...outboxEntries.values()], entries.length);
+        entries.forEach((entry, index) => {
+          if (!outboxEntries.has(entry.id))
+            outboxEntries.set(entry.id, { ...entry, at: first + index });
+        });
+        if (aside !== null) data.set(aside.key, aside.text);
+        data.delete(legacyKey);
+        return true;
+      }),
+    setAside: (aside, keys) =>
+      writing(() => {
+        data.set(aside.key, aside.text);
+        for (const key of keys) outboxEntries.delete(key as string);
+      }),
+    clear: (legacyKey) =>
+      writing(() => {
+        outboxEntries.clear();
+        data.delete(legacyKey);
+      }),
+  };
   const store: MemoryKeyValueStore = {
     data,
     tableRows,
     tableNotes,
+    outboxEntries,
     rows,
+    outbox,
     failWrites: false,
     get: (key) => Promise.resolve(data.get(key) ?? null),
     set: (key, value) => {
