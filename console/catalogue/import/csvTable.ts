@@ -16,8 +16,8 @@ export class CsvReadError extends Error {
   override readonly name = 'CsvReadError';
 }
 
-/** About 1,000 rows of a typical product sheet per slice. */
-const SLICE_CHARACTERS = 256 * 1024;
+/** About 250 rows of a typical product sheet per slice: a few milliseconds of work. */
+const SLICE_CHARACTERS = 64 * 1024;
 
 // Cells the console's CSV writer guarded against spreadsheet formulas (a leading
 // apostrophe before =, +, -, @, tab or carriage return) read back as they were written.
