@@ -9,6 +9,8 @@ import { URL } from 'node:url';
 import { launchChromium } from './browser.mjs';
 import {
   DEMO_OWNER,
+  DESKTOP,
+  PHONE,
   closeAll,
   closePages,
   dismissPayoutPrompt,
@@ -146,6 +148,9 @@ describe('product import against the demo shop, in Chromium', () => {
     await page().getByRole('tab', { name: 'Errors (1)' }).click();
     await page().getByText('Price must be a number').waitFor();
     await shoot(page(), 'product-import-review');
+    await page().setViewportSize(PHONE);
+    await shoot(page(), 'product-import-review');
+    await page().setViewportSize(DESKTOP);
     await page().getByRole('button', { name: 'Import anyway' }).click();
 
     const summary = page().locator('.product-import-summary');

@@ -26,11 +26,13 @@ describe('useImportStore', () => {
     }
   });
 
-  it('refuses an unreadable file with the reason and keeps what was loaded', async () => {
+  it.each([
+    ['a quote left open', 'Title,Price\n"Tea,200', 'A quoted cell is never closed (row 1)'],
+    ['headings alone', 'Title,Price\n\n', 'This file has no rows under its heading row'],
+    ['an empty file', '', 'This file has no rows under its heading row'],
+  ])('refuses %s with the reason and keeps what was loaded', async (_name, text, reason) => {
     await loadCSV('Title,Price\nTea,200', 'good.csv');
-    await expect(loadCSV('Title,Price\n"Tea,200', 'bad.csv')).rejects.toThrow(
-      'A quoted cell is never closed (row 1)',
-    );
+    await expect(loadCSV(text, 'bad.csv')).rejects.toThrow(reason);
     expect(useImportStore.getState().fileName).toBe('good.csv');
   });
 

@@ -66,8 +66,9 @@ let latestCheck = 0;
 
 /**
  * Reads, maps and checks the file, then starts at the mapping step. Rejects with an
- * ImportFileError (the store unchanged) when the text is not a readable CSV or holds more
- * products than one import may create.
+ * ImportFileError (the store unchanged) when the text is not a readable CSV, holds no rows
+ * under its headings (the screen would have nothing to show) or holds more products than
+ * one import may create.
  */
 export async function loadCSV(csvText: string, fileName: string): Promise<void> {
   const check = ++latestCheck;
@@ -79,6 +80,11 @@ export async function loadCSV(csvText: string, fileName: string): Promise<void> 
   } catch (error) {
     if (error instanceof CsvReadError) throw new ImportFileError(error.message);
     throw error;
+  }
+  if (table.rows.length === 0) {
+    throw new ImportFileError(
+      'This file has no rows under its heading row: add your products, one row each.',
+    );
   }
   const mapping = autoMap(table.headers);
   const groups = groupRows(table, mapping);
