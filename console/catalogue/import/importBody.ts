@@ -27,6 +27,11 @@ const WHOLE_FIELDS = ['low_stock_alert', 'min_order_qty', 'max_order_qty'] as co
 const FLAG_FIELDS = ['tax_inclusive', 'free_shipping', 'allow_backorder'] as const;
 const DIMENSIONS = ['length', 'width', 'height'] as const;
 
+/** A row's stock: a whole number, 0 when the cell holds none. */
+function stockOf(table: CsvTable, mapping: ColumnMapping, row: number): number {
+  return readWhole(cellOf(table, mapping, row, 'stock')) ?? 0;
+}
+
 function variantOf(
   table: CsvTable,
   mapping: ColumnMapping,
@@ -49,7 +54,7 @@ function variantOf(
     name: values.join(' / '),
     options,
     price: readNumber(cell('price')) ?? productPrice,
-    stock: readWhole(cell('stock')) ?? 0,
+    stock: stockOf(table, mapping, row),
     is_active: true,
   };
   for (const key of ['sku', 'barcode'] as const) if (cell(key) !== '') variant[key] = cell(key);
@@ -80,7 +85,7 @@ export function productBody(
     description: cell('description'),
     price,
     currency: cell('currency') || 'KES',
-    stock: readWhole(cell('stock')) ?? 0,
+    stock: stockOf(table, mapping, row),
     condition: cell('condition') || 'new',
     status: cell('status') || 'draft',
   };
@@ -111,12 +116,17 @@ export function productBody(
     body.seo = { meta_title: cell('seo_title'), meta_description: cell('seo_description') };
   }
 
-  const variants = [row, ...group.variantRows]
-    .filter((variantRow) => hasOptionValue(table, mapping, variantRow))
-    .map((variantRow) => variantOf(table, mapping, groups, variantRow, price));
-  if (variants.length > 0) {
-    body.variants = variants;
-    body.stock = variants.reduce((sum, variant) => sum + (variant.stock as number), 0);
+  const variantRows = [row, ...group.variantRows].filter((variantRow) =>
+    hasOptionValue(table, mapping, variantRow),
+  );
+  if (variantRows.length > 0) {
+    body.variants = variantRows.map((variantRow) =>
+      variantOf(table, mapping, groups, variantRow, price),
+    );
+    body.stock = variantRows.reduce(
+      (sum, variantRow) => sum + stockOf(table, mapping, variantRow),
+      0,
+    );
   } else {
     for (const key of ['sku', 'barcode'] as const) if (cell(key) !== '') body[key] = cell(key);
   }
