@@ -172,6 +172,25 @@ describe('product import against the demo shop, in Chromium', () => {
     assert.deepEqual(await productsTitled('Import Jiko'), []);
   });
 
+  it('keeps the dialog open with the reason for a file over 1,000 products', async () => {
+    await openDialog();
+    const lines = ['Title,Price'];
+    for (let n = 1; n <= 1001; n++) lines.push(`Import limit ${n},100`);
+    const dialog = importDialog();
+    await dialog.getByLabel('Upload CSV file').setInputFiles(csvFile('big.csv', lines));
+    await dialog.getByRole('button', { name: 'Continue' }).click();
+    await dialog
+      .getByRole('alert')
+      .getByText('This file holds 1,001 products. Import at most 1,000 products at a time')
+      .waitFor();
+    assert.equal(new URL(page().url()).pathname, '/products');
+    assert.ok(
+      !opened.apiRequests.some(
+        (request) => request.method === 'POST' && request.path === '/products',
+      ),
+    );
+  });
+
   it('imports its own sample file: one T-shirt with three variants', async () => {
     await openDialog();
     const download = page().waitForEvent('download');
