@@ -26,3 +26,6 @@ node bench/bundle_bench.mjs
 echo
 echo "console sync: recovery from network faults"
 node bench/recovery_bench.mjs
+echo
+echo "console: product import of a 5,000-row CSV"
+node bench/product_import_bench.mjs

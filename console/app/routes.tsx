@@ -10,6 +10,7 @@ import { PlaceholderScreen } from '../core/frame/PlaceholderScreen';
 import { RequireScreen } from '../core/frame/AccessNotice';
 import { RequireTab } from '../core/frame/RequireTab';
 import { SettingsFrame } from '../core/frame/SettingsFrame';
+import { lazyScreen } from '../core/frame/lazyScreen';
 import { PosScreen } from '../orders/pos/PosScreen';
 import { RequireTill } from '../orders/pos/RequireTill';
 import { AuthFrame, AuthGroup } from './AuthFrame';
@@ -41,6 +42,12 @@ import {
 } from './lazyScreens';
 import { RootLayout } from './RootLayout';
 import { SignedInGate } from './SignedInGate';
+
+// The product import and its CSV parser are a chunk of their own, fetched when opened.
+const ProductImportScreen = lazyScreen(
+  () => import('../catalogue/import/ProductImportScreen'),
+  (screen) => screen.ProductImportScreen,
+);
 
 /** A screen that is not built yet: the frame around it, and its name. */
 function later(path: string, name: string): RouteObject {
@@ -146,7 +153,14 @@ const framedRoutes: RouteObject[] = [
 
   // Catalogue and stock.
   later('product/add', 'Add product'),
-  later('product/import', 'Import products'),
+  {
+    path: 'product/import',
+    element: (
+      <RequireScreen title="Import products">
+        <ProductImportScreen />
+      </RequireScreen>
+    ),
+  },
   later('product/:id', 'Product'),
   later('inventory', 'Inventory'),
   later('transfers', 'Transfers'),

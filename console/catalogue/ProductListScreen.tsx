@@ -66,6 +66,7 @@ import {
 } from './productListView';
 import { statusLabel, type Product } from './productRecord';
 import { saveFile } from '../core/platform/saveFile';
+import { ProductImportDialog } from './import/ProductImportDialog';
 import './ProductListScreen.css';
 
 const STATUS_TONES: Readonly<Record<string, Tone>> = {
@@ -241,6 +242,7 @@ export function ProductListScreen() {
   const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
   const [columns, setColumns] = useState<ColumnChoice[]>(defaultColumnChoice);
   const [panelOpen, setPanelOpen] = useState(false);
+  const [importOpen, setImportOpen] = useState(false);
 
   useEffect(() => {
     openProductList();
@@ -388,7 +390,7 @@ export function ProductListScreen() {
             <Button
               icon={<Upload />}
               onClick={() => {
-                void navigate('/product/import');
+                setImportOpen(true);
               }}
             >
               Import
@@ -547,6 +549,8 @@ export function ProductListScreen() {
           </Button>
         </div>
       )}
+
+      <ProductImportDialog open={importOpen} onOpenChange={setImportOpen} />
 
       {wide && (
         <ColumnPanel
