@@ -4,8 +4,11 @@
 #include "app/console_scheme_handler.h"
 #include "app/shell_app.h"
 #include "app/shell_options.h"
+#include "platform/heap.h"
 
 int main(int argc, char** argv) {
+  // First, before anything allocates: see the header for the memory it saves.
+  kovrin::platform::tuneHeapForLongRun();
   QStringList arguments;
   for (int i = 0; i < argc; ++i) {
     arguments << QString::fromLocal8Bit(argv[i]);
