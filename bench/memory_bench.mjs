@@ -179,6 +179,31 @@ const QUIET_PROBE = `(() => {
   return true;
 })()`;
 
+/** The stored records of every database as JSON text, in MiB: the rows' own size. */
+const STORED_JSON_MIB = `(async () => {
+  let chars = 0;
+  for (const { name } of await indexedDB.databases()) {
+    const db = await new Promise((done, fail) => {
+      const opening = indexedDB.open(name);
+      opening.onsuccess = () => done(opening.result);
+      opening.onerror = () => fail(opening.error);
+    });
+    for (const store of db.objectStoreNames) {
+      const values = await new Promise((done) => {
+        const request = db.transaction(store, 'readonly').objectStore(store).getAll();
+        request.onsuccess = () => done(request.result);
+        request.onerror = () => done([]);
+      });
+      for (const value of values) {
+        const text = typeof value?.text === 'function' ? await value.text() : value;
+        chars += (typeof text === 'string' ? text : JSON.stringify(text) ?? '').length;
+      }
+    }
+    db.close();
+  }
+  return chars / 1048576;
+})()`;
+
 /** Records in every IndexedDB database of the page (whatever the tables' layout). */
 const STORED_RECORDS = `(async () => {
   const counts = {};
@@ -246,7 +271,10 @@ async function idleShell({ display, backendUrl, session }) {
     const heapAfterGc = await shell.session.send('Runtime.getHeapUsage');
     await sleep(2000);
     const afterGc = breakdown(shell.child.pid);
-    return { idle, footprint, afterGc, heap, heapAfterGc, dom, records, gridMs, settledMs };
+    // Read last: it fills the heap it would be measuring.
+    const storedMiB = await shell.session.evaluate(STORED_JSON_MIB, 120000);
+    return {
+      storedMiB, idle, footprint, afterGc, heap, heapAfterGc, dom, records, gridMs, settledMs };
   } finally {
     await shell.stop();
     rmSync(workDir, { recursive: true, force: true });
@@ -289,7 +317,10 @@ function report(name, results) {
   );
   const dom = results[0].dom;
   if (dom) console.log(`  DOM: ${dom.nodes} nodes, ${dom.jsEventListeners} listeners`);
-  console.log(`  IndexedDB records: ${JSON.stringify(results[0].records)}`);
+  const stored = median(results.map((r) => r.storedMiB));
+  console.log(
+    `  IndexedDB records: ${JSON.stringify(results[0].records)}, ${stored.toFixed(1)} MiB as JSON; live heap / stored JSON ${(usedGc / stored).toFixed(2)}`,
+  );
   console.log(
     `  grid shown after ${(median(results.map((r) => r.gridMs)) / 1000).toFixed(1)} s, settled after ${(median(results.map((r) => r.settledMs)) / 1000).toFixed(1)} s`,
   );
