@@ -8,6 +8,7 @@ bench/lan_probe.sh
 echo
 KOVRIN_SHELL_BINARY="$BUILD_DIR/bin/kovrin" KOVRIN_X11_TOOL="$BUILD_DIR/shell/tests/x11_windows" \
   node --experimental-websocket --no-warnings bench/shell_bench.mjs
+KOVRIN_SHELL_BINARY="$BUILD_DIR/bin/kovrin" KOVRIN_X11_TOOL="$BUILD_DIR/shell/tests/x11_windows" node --experimental-websocket --no-warnings bench/memory_bench.mjs
 echo
 echo "local backend sync feed"
 node bench/backend_sync_bench.mjs

@@ -2,10 +2,13 @@
 // - a 4 KiB receipt from the page's bridge call to the last byte at a loopback printer,
 //   against a bare DevTools round trip (the part of the figure that is the harness);
 // - cold start: process start to the console's first contentful paint;
+// - a page's paint to the window on the screen: the page turns a colour, the display is
+//   read until the window shows it (the window's own drawing, software or OpenGL), against
+//   reading a pixel that is already there (the part of the figure that is the harness);
 // - resident memory of the shell and its web processes when idle.
 import { readFileSync, readdirSync } from 'node:fs';
 import { createServer } from 'node:net';
-import { launchShell, startDisplay } from '../shell/tests/e2e/shell_harness.mjs';
+import { launchShell, startDisplay, windowPixel } from '../shell/tests/e2e/shell_harness.mjs';
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -83,6 +86,37 @@ async function coldStart(display) {
   }
 }
 
+async function paintToScreen(shell, display, count) {
+  const colours = ['c81234', '12c834', '3412c8'];
+  const toScreen = [];
+  const readOnly = [];
+  await shell.session.evaluate(`(() => {
+    const cover = document.createElement('div');
+    cover.style.cssText = 'position:fixed;inset:0;z-index:2147483647';
+    cover.id = 'bench-cover';
+    document.body.append(cover);
+  })()`);
+  for (let i = 0; i < count + 3; i++) {
+    const colour = colours[i % colours.length];
+    const [r, g, b] = [0, 2, 4].map((at) => parseInt(colour.slice(at, at + 2), 16));
+    const started = performance.now();
+    await shell.session.evaluate(
+      `document.getElementById('bench-cover').style.background = 'rgb(${r},${g},${b})'`,
+    );
+    while ((await windowPixel(display, shell.child.pid, 200, 150)) !== colour) {
+      if (performance.now() - started > 10000) throw new Error(`the window never showed ${colour}`);
+    }
+    const shown = performance.now() - started;
+    const readStarted = performance.now();
+    await windowPixel(display, shell.child.pid, 200, 150);
+    if (i >= 3) {
+      toScreen.push(shown);
+      readOnly.push(performance.now() - readStarted);
+    }
+  }
+  return { toScreen: median(toScreen), readOnly: median(readOnly) };
+}
+
 const display = await startDisplay();
 try {
   const starts = [];
@@ -94,6 +128,7 @@ try {
     const busy = await receiptRoundTrips(shell, 30);
     await shell.session.evaluate(`document.body.replaceChildren()`);
     const trips = await receiptRoundTrips(shell, 30);
+    const paint = await paintToScreen(shell, display.display, 20);
     // Idle: nothing asked of the shell for a few seconds.
     await new Promise((resolve) => setTimeout(resolve, 5000));
     const shellKiB = residentKiB(shell.child.pid);
@@ -104,7 +139,10 @@ try {
     console.log(`    while the start-up spinner animates: median ${fmt(busy.bridge)}; ratio to rest ${(busy.bridge / trips.bridge).toFixed(1)}`);
     console.log(`    DevTools round trip alone: median ${fmt(trips.devtools)}; receipt / round trip = ${(trips.bridge / trips.devtools).toFixed(2)}`);
     console.log(`  cold start to first contentful paint: median ${fmt(median(starts))} over 5 starts (${starts.map((s) => s.toFixed(0)).join(', ')})`);
-    console.log(`  idle resident memory: shell ${(shellKiB / 1024).toFixed(1)} MiB, web processes ${(webKiB / 1024).toFixed(1)} MiB, total ${((shellKiB + webKiB) / 1024).toFixed(1)} MiB`);
+    console.log(
+      `  page paint to the window on the screen: median ${fmt(paint.toScreen)} over 20 changes; one pixel read alone ${fmt(paint.readOnly)}; ratio ${(paint.toScreen / paint.readOnly).toFixed(1)}`,
+    );
+    console.log(`  idle resident memory (signed out; bench/memory_bench.mjs breaks it down): shell ${(shellKiB / 1024).toFixed(1)} MiB, web processes ${(webKiB / 1024).toFixed(1)} MiB, total ${((shellKiB + webKiB) / 1024).toFixed(1)} MiB`);
   } finally {
     await shell.stop();
   }

@@ -53,6 +53,29 @@ TEST(ShellOptions, DevelopmentOptionsTakeSeparateOrJoinedValues) {
   EXPECT_TRUE(parse({"--print-to-pdf"}).printToPdfDir.isEmpty());
 }
 
+TEST(ShellOptions, GpuCountsAsDisabledOnlyForTheExactSwitch) {
+  struct Case {
+    QStringList arguments;
+    const char* flags;
+    bool disabled;
+  };
+  const QString program = QStringLiteral("kovrin");
+  const Case cases[] = {
+      {{program}, "", false},
+      {{program}, "--disable-gpu", true},
+      {{program}, "  --no-sandbox   --disable-gpu ", true},
+      {{program, QStringLiteral("--disable-gpu")}, "", true},
+      {{program}, "--disable-gpu-compositing", false},
+      {{program}, "--disable-gpu-rasterization --enable-gpu", false},
+      {{program, QStringLiteral("--disable-gpu=1")}, "", false},
+      {{program, QStringLiteral("--disable-gpu-compositing")}, "--disable-gpux", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(chromiumGpuDisabled(c.arguments, QString::fromLatin1(c.flags)), c.disabled)
+        << c.arguments.join(QLatin1Char(' ')).toStdString() << " / " << c.flags;
+  }
+}
+
 TEST(DevSession, RefusesFilesThatHoldNoSessionAndNamesTheField) {
   struct Case {
     const char* json;

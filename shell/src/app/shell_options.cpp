@@ -46,4 +46,10 @@ ShellOptions parseShellOptions(const QStringList& arguments) {
   return options;
 }
 
+bool chromiumGpuDisabled(const QStringList& arguments, const QString& chromiumFlags) {
+  const QLatin1String disableGpu("--disable-gpu");
+  return arguments.contains(disableGpu) ||
+         chromiumFlags.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(disableGpu);
+}
+
 }  // namespace kovrin

@@ -22,4 +22,9 @@ struct ShellOptions {
 // in the future. `--minimized` counts only as the whole, exact argument.
 ShellOptions parseShellOptions(const QStringList& arguments);
 
+// Whether Chromium is told to do without the GPU (`--disable-gpu`, the exact switch, on the
+// command line or in QTWEBENGINE_CHROMIUM_FLAGS): then the pages are drawn in software, and
+// the window had better draw them in software too.
+bool chromiumGpuDisabled(const QStringList& arguments, const QString& chromiumFlags);
+
 }  // namespace kovrin

@@ -1,6 +1,6 @@
 // The real shell under Xvfb, driven through its page the way the console drives it.
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -13,6 +13,7 @@ import {
   startDisplay,
   startTrayHost,
   visibleWindows,
+  windowPixel,
 } from './shell_harness.mjs';
 
 /** A loopback printer: resolves with every byte of the first connection once it closes. */
@@ -55,6 +56,32 @@ describe('shell with a tray host', () => {
     await page.waitFor(`location.href === 'kovrin://app/login'`);
     await page.waitFor(`!!document.querySelector('input[type="email"]')`);
     assert.equal(await visibleWindows(display.display, shell.child.pid), 1);
+  });
+
+  test('told to draw pages without the GPU, the shell shows them with no OpenGL loaded', async () => {
+    // The harness starts Chromium with --disable-gpu, as a till without a GPU runs.
+    await shell.session.waitFor(`performance.getEntriesByName('first-contentful-paint').length > 0`);
+    const drivers = readFileSync(`/proc/${shell.child.pid}/maps`, 'utf8')
+      .split('\n')
+      .filter((line) => /\/dri\/|libLLVM|libGLX_mesa/.test(line))
+      .map((line) => line.slice(line.indexOf('/')));
+    assert.deepEqual([...new Set(drivers)], []);
+    // And the page reaches the screen: a colour it paints is what the window shows.
+    await shell.session.evaluate(`(() => {
+      const cover = document.createElement('div');
+      cover.id = 'paint-check';
+      cover.style.cssText = 'position:fixed;inset:0;z-index:2147483647;background:rgb(18,200,52)';
+      document.body.append(cover);
+    })()`);
+    try {
+      await eventually(
+        async () => (await windowPixel(display.display, shell.child.pid, 200, 150)) === '12c834',
+        20000,
+        'the window to show the colour the page painted',
+      );
+    } finally {
+      await shell.session.evaluate(`document.getElementById('paint-check').remove()`);
+    }
   });
 
   test('a byte list printed through print_escpos reaches a loopback printer unchanged', async () => {

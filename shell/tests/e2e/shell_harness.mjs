@@ -135,6 +135,11 @@ export async function visibleWindows(display, pid) {
   return Number(await runTool(display, ['visible', String(pid)]));
 }
 
+/** The colour ("rrggbb") the process's window shows on the display at x, y. */
+export async function windowPixel(display, pid, x, y) {
+  return runTool(display, ['pixel', String(pid), String(x), String(y)]);
+}
+
 /** Asks the process's windows to close, as the window's close button does. */
 export async function closeWindows(display, pid) {
   return Number(await runTool(display, ['close', String(pid)]));

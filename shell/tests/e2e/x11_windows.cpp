@@ -4,6 +4,7 @@
 //   x11_windows close PID     sends WM_DELETE_WINDOW to each viewable window of PID
 //   x11_windows close-dialogs PID   the same, only to its dialogs (transient windows)
 //   x11_windows accept-dialogs PID  presses Return in each of its dialogs
+//   x11_windows pixel PID X Y prints the colour (rrggbb) of its first window at X, Y
 //   x11_windows tray          prints 1 once a system tray host owns the screen's tray
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -67,9 +68,12 @@ std::vector<Window> viewableWindowsOf(Display* display, long pid) {
 
 int main(int argc, char** argv) {
   const bool trayQuery = argc == 2 && std::strcmp(argv[1], "tray") == 0;
-  if (argc != 3 && !trayQuery) {
-    std::fprintf(stderr, "usage: %s visible|close|close-dialogs|accept-dialogs PID, or %s tray\n",
-                 argv[0], argv[0]);
+  const bool pixelQuery = argc == 5 && std::strcmp(argv[1], "pixel") == 0;
+  if (argc != 3 && !trayQuery && !pixelQuery) {
+    std::fprintf(stderr,
+                 "usage: %s visible|close|close-dialogs|accept-dialogs PID, %s pixel PID X Y, or "
+                 "%s tray\n",
+                 argv[0], argv[0], argv[0]);
     return 2;
   }
   std::unique_ptr<Display, DisplayClose> display(XOpenDisplay(nullptr));
@@ -89,6 +93,23 @@ int main(int argc, char** argv) {
   const std::vector<Window> windows = viewableWindowsOf(display.get(), pid);
   if (std::strcmp(argv[1], "visible") == 0) {
     std::printf("%zu\n", windows.size());
+    return 0;
+  }
+  if (pixelQuery) {
+    // What the window shows on the screen, not what the page says it drew.
+    if (windows.empty()) {
+      std::fprintf(stderr, "no viewable window of %ld\n", pid);
+      return 1;
+    }
+    const int x = std::atoi(argv[3]);
+    const int y = std::atoi(argv[4]);
+    XImage* image = XGetImage(display.get(), windows.front(), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+      std::fprintf(stderr, "cannot read the window at %d, %d\n", x, y);
+      return 1;
+    }
+    std::printf("%06lx\n", XGetPixel(image, 0, 0) & 0xffffffUL);
+    XDestroyImage(image);
     return 0;
   }
   if (std::strcmp(argv[1], "accept-dialogs") == 0) {
