@@ -154,12 +154,13 @@ Json recordOrderWith(Services& services, Session& session, const std::string& se
     queueFiscalisation(services, sellerId, order);
   }
 
-  auto stored = services.documents.insert(session, sellerId, "orders", order, saleTime);
+  const std::string orderId = textField(order, "_id");
+  const std::string coupon = textField(order, "coupon_code");
+  auto stored = services.documents.insert(session, sellerId, "orders", std::move(order), saleTime);
   if (!stored) {
-    throw conflict("An order with id " + textField(order, "_id") + " already exists");
+    throw conflict("An order with id " + orderId + " already exists");
   }
 
-  const std::string coupon = textField(order, "coupon_code");
   if (!coupon.empty() && !draft) {
     countVoucherUse(services, session, sellerId, coupon);
   }
@@ -181,7 +182,7 @@ Json recordOrderWith(Services& services, Session& session, const std::string& se
            amount + " · " + textField(*stored, "channel"), "normal", id, "/(app)/order/" + id});
     }
   }
-  return *stored;
+  return std::move(*stored);
 }
 
 Json recordOrder(Services& services, Session& session, const std::string& sellerId, Json order,

@@ -142,7 +142,7 @@ PushOutcome applyMutation(Services& services, const Identity& caller, const Muta
       recordMutationResult(session, caller.sellerId, mutation, result,
                            isoTime(services.clock.now()));
       applied = true;
-      return {result.status, {}, result.serverRow};
+      return {std::move(result.status), {}, std::move(result.serverRow)};
     });
   } catch (const TransactionLost&) {
     throw;  // the whole push is undone; its caller decides what to answer
