@@ -130,8 +130,9 @@ Json recordOrderWith(Services& services, Session& session, const std::string& se
 
   const SellerSettings seller =
       options.seller ? *options.seller : readSellerSettings(services, session, sellerId);
+  SaleProducts products;
   if (isTillSale(options.source)) {
-    priceTillSaleVat(services, session, sellerId, seller.vat, order);
+    priceTillSaleVat(services, session, sellerId, seller.vat, order, &products);
   }
   const std::string given = textField(order, "order_number");
   if (given.rfind("OFF-", 0) == 0) {
@@ -148,7 +149,7 @@ Json recordOrderWith(Services& services, Session& session, const std::string& se
   const bool draft = order["status"] == "draft";
   if (options.takeStock && !draft) {
     order["stock_movements"] =
-        takeStock(services, session, sellerId, order, options.defaultLocation);
+        takeStock(services, session, sellerId, order, options.defaultLocation, &products);
   }
   if (order["payment"]["status"] == "paid") {
     queueFiscalisation(services, sellerId, order);

@@ -31,10 +31,24 @@ SalePlaces salePlaces(Services& services, Session& session, const std::string& s
   return {fallback, fallback};
 }
 
+// The product as the sale has read it already, else as stored.
+std::optional<Json> saleProduct(Services& services, Session& session, const std::string& sellerId,
+                                const std::string& productId, SaleProducts* products) {
+  if (products) {
+    if (auto read = products->find(productId); read != products->end()) {
+      // Taken out: the stored product changes now, and a second line of it reads that.
+      Json product = std::move(read->second);
+      products->erase(read);
+      return product;
+    }
+  }
+  return services.documents.find(session, sellerId, "products", productId);
+}
+
 }  // namespace
 
 Json takeStock(Services& services, Session& session, const std::string& sellerId, const Json& order,
-               const catalogue::LocationRef* defaultLocation) {
+               const catalogue::LocationRef* defaultLocation, SaleProducts* products) {
   Json movements = Json::array();
   const Json items = order.value("items", Json::array());
   if (!items.is_array()) {
@@ -47,7 +61,7 @@ Json takeStock(Services& services, Session& session, const std::string& sellerId
     if (productId.empty() || quantity <= 0) {
       continue;
     }
-    auto product = services.documents.find(session, sellerId, "products", productId);
+    auto product = saleProduct(services, session, sellerId, productId, products);
     if (!product) {
       continue;
     }

@@ -4,6 +4,7 @@
 
 #include "app/services.h"
 #include "catalogue/product_record.h"
+#include "commerce/sale_facts.h"
 
 namespace kovrin::backend {
 
@@ -13,9 +14,11 @@ namespace kovrin::backend {
 // items, deleted products) take nothing. Stock may go below zero: the goods have left the
 // shop either way. Returns the movements made, to be kept on the order so that
 // returnStock() puts back exactly what was taken, where it was taken. `defaultLocation`,
-// when given, is the seller's default location as the caller has looked it up already.
+// when given, is the seller's default location as the caller has looked it up already;
+// `products`, those of the sale the caller has read already (taken out as they change).
 Json takeStock(Services& services, Session& session, const std::string& sellerId, const Json& order,
-               const catalogue::LocationRef* defaultLocation = nullptr);
+               const catalogue::LocationRef* defaultLocation = nullptr,
+               SaleProducts* products = nullptr);
 void returnStock(Services& services, Session& session, const std::string& sellerId,
                  const Json& movements);
 
