@@ -188,6 +188,34 @@ TEST_F(CommerceOrders, StockLeavesTheSellingLocationAndComesBackOnCancel) {
   EXPECT_EQ(getJson(client_, shop, "/products/" + flour)["stock"], 9);
 }
 
+// The product a sale's VAT was priced from is the one its first line takes stock from;
+// a second line of the same product must take from what the first left.
+TEST_F(CommerceOrders, EveryLineOfOneProductTakesItsOwnStock) {
+  const Shop shop = openShop(client_, uniqueEmail("lines"));
+  const std::string flour =
+      addProduct(client_, shop, {{"title", "Maize flour 2kg"}, {"price", 210}, {"stock", 10}});
+  const Json sizes =
+      Json::array({{{"name", "M"}, {"options", {{"Size", "M"}}}, {"price", 1500}, {"stock", 6}},
+                   {{"name", "L"}, {"options", {{"Size", "L"}}}, {"price", 1600}, {"stock", 2}}});
+  const std::string shirt =
+      addProduct(client_, shop, {{"title", "Kitenge shirt"}, {"price", 1500}, {"variants", sizes}});
+  const Json variants = getJson(client_, shop, "/products/" + shirt)["variants"];
+
+  JsonAnswer sale =
+      sellAtTill(client_, shop,
+                 {{{"product_id", flour}, {"quantity", 3}},
+                  {{"product_id", shirt}, {"variant_id", variants[0]["_id"]}, {"quantity", 1}},
+                  {{"product_id", flour}, {"quantity", 2}},
+                  {{"product_id", shirt}, {"variant_id", variants[1]["_id"]}, {"quantity", 2}}});
+  ASSERT_EQ(sale.status, 201) << sale.raw;
+
+  EXPECT_EQ(getJson(client_, shop, "/products/" + flour)["stock"], 5);
+  const Json shirtAfter = getJson(client_, shop, "/products/" + shirt);
+  EXPECT_EQ(shirtAfter["variants"][0]["stock"], 5);
+  EXPECT_EQ(shirtAfter["variants"][1]["stock"], 0);
+  EXPECT_EQ(shirtAfter["stock"], 5);
+}
+
 TEST_F(CommerceOrders, ManualOrderTotalsItsLinesAndDraftsKeepTheirStock) {
   const Shop shop = openShop(client_, uniqueEmail("manual"));
   const std::string tea =

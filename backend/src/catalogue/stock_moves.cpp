@@ -11,9 +11,17 @@ Json adjustProductStock(Services& services, Session& session, const std::string&
   if (!product) {
     throw notFound("Product " + productId + " not found");
   }
-  applyStockChange(*product, at, defaultLocation(services, session, sellerId), variantId, delta,
-                   bucket);
-  return services.documents.upsert(session, sellerId, "products", *product);
+  return adjustLoadedProductStock(services, session, sellerId, std::move(*product), at,
+                                  defaultLocation(services, session, sellerId), variantId, delta,
+                                  bucket);
+}
+
+Json adjustLoadedProductStock(Services& services, Session& session, const std::string& sellerId,
+                              Json product, const LocationRef& at,
+                              const LocationRef& defaultLocation, const std::string& variantId,
+                              std::int64_t delta, StockBucket bucket) {
+  applyStockChange(product, at, defaultLocation, variantId, delta, bucket);
+  return services.documents.replace(session, sellerId, "products", std::move(product));
 }
 
 }  // namespace kovrin::backend::catalogue

@@ -15,4 +15,12 @@ Json adjustProductStock(Services& services, Session& session, const std::string&
                         const std::string& variantId, std::int64_t delta,
                         StockBucket bucket = StockBucket::Available);
 
+// The same for a product the caller has just loaded (find()) in this transaction, with
+// the seller's default location already looked up: a sale reads each product and the
+// default location once, not once per step.
+Json adjustLoadedProductStock(Services& services, Session& session, const std::string& sellerId,
+                              Json product, const LocationRef& at,
+                              const LocationRef& defaultLocation, const std::string& variantId,
+                              std::int64_t delta, StockBucket bucket = StockBucket::Available);
+
 }  // namespace kovrin::backend::catalogue

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "app/services.h"
+#include "catalogue/product_record.h"
 #include "commerce/sales.h"
+#include "commerce/seller_settings.h"
 
 namespace kovrin::backend {
 
@@ -15,6 +17,10 @@ struct RecordOptions {
   // shelf until the payment is confirmed (markOrderPaid takes them then), so a prompt
   // that fails and a sale paid in cash instead do not take the stock twice.
   bool takeStock = true;
+  // The seller's settings and default location when the caller has looked them up in this
+  // transaction already (a push of many sales reads them once); looked up here when null.
+  const SellerSettings* seller = nullptr;
+  const catalogue::LocationRef* defaultLocation = nullptr;
 };
 
 // recordOrder with the choices above.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "commerce/money.h"
@@ -24,5 +25,10 @@ money::Cents centsField(const Json& object, const char* field);
 // A number field; 0 when absent or not a number.
 double numberField(const Json& object, const char* field);
 std::string textField(const Json& object, const char* field);
+
+// The products of a sale being recorded, by id, as one step read them, for a later step
+// of the same recording to take instead of reading them again. A step that changes one
+// takes it out.
+using SaleProducts = std::map<std::string, Json>;
 
 }  // namespace kovrin::backend

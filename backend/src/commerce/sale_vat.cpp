@@ -28,7 +28,8 @@ bool customerIsExempt(Services& services, Session& session, const std::string& s
 }
 
 VatClass productClass(Services& services, Session& session, const std::string& sellerId,
-                      const Json& line, std::map<std::string, VatClass>& known) {
+                      const Json& line, std::map<std::string, VatClass>& known,
+                      SaleProducts* products) {
   const std::string productId = textField(line, "product_id");
   if (productId.empty()) {
     return VatClass::Standard;
@@ -40,13 +41,16 @@ VatClass productClass(Services& services, Session& session, const std::string& s
   const VatClass vatClass =
       product ? vatClassOf(product->value("tax_class", Json())) : VatClass::Standard;
   known.emplace(productId, vatClass);
+  if (product && products) {
+    products->emplace(productId, std::move(*product));
+  }
   return vatClass;
 }
 
 }  // namespace
 
 void priceTillSaleVat(Services& services, Session& session, const std::string& sellerId,
-                      const VatSetting& setting, Json& order) {
+                      const VatSetting& setting, Json& order, SaleProducts* products) {
   if (order.value("tax_inclusive", Json(false)) != Json(true) && centsField(order, "tax") > 0) {
     return;
   }
@@ -55,7 +59,7 @@ void priceTillSaleVat(Services& services, Session& session, const std::string& s
   std::vector<VatLine> lines;
   for (const Json& item : items) {
     lines.push_back({centsField(item, "subtotal"), centsField(item, "discount"),
-                     productClass(services, session, sellerId, item, known)});
+                     productClass(services, session, sellerId, item, known, products)});
   }
   const OrderVat vat =
       computeOrderVat(lines, centsField(order, "discount"), setting,

@@ -4,6 +4,7 @@
 
 #include "app/services.h"
 #include "commerce/order_vat.h"
+#include "commerce/sale_facts.h"
 
 namespace kovrin::backend {
 
@@ -16,9 +17,10 @@ namespace kovrin::backend {
 // A till sale has been charged at the shelf prices, which the till shows as VAT
 // included, so its VAT is taken out of what was paid and its total never changes, also in
 // a store whose catalogue prices exclude VAT. A sale whose sender already added a tax on
-// top of its lines keeps it: that is what its buyer was charged.
+// top of its lines keeps it: that is what its buyer was charged. The products read are
+// left in `products` when given.
 void priceTillSaleVat(Services& services, Session& session, const std::string& sellerId,
-                      const VatSetting& setting, Json& order);
+                      const VatSetting& setting, Json& order, SaleProducts* products = nullptr);
 
 // The VAT of an order grouped by class and rate, for its tax receipt: `tax_class`, `rate`,
 // `taxable_amount` and `tax_amount` (shillings). Lines priced by priceTillSaleVat give one

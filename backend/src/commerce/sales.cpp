@@ -82,29 +82,6 @@ void applySourceDefaults(Json& order, OrderSource source, const std::string& mad
   order["archived"] = false;
 }
 
-// A sale keeps the time it was made at the till (or in the past, for the demo shop), not
-// the time it reached the server, so that it lands on the right day in every report.
-void keepSaleTime(Session& session, const std::string& sellerId, Json& stored,
-                  const std::optional<std::string>& saleTime) {
-  if (!saleTime) {
-    return;
-  }
-  auto parsed = parseIsoTime(*saleTime);
-  if (!parsed) {
-    return;
-  }
-  const std::string normalized = isoTime(*parsed);
-  if (normalized >= textField(stored, "created_at")) {
-    return;
-  }
-  auto statement = session.prepare(
-      "UPDATE documents SET body = json_set(body, '$.created_at', ?) "
-      "WHERE seller_id = ? AND collection = 'orders' AND id = ?");
-  statement.bind(1, normalized).bind(2, sellerId).bind(3, textField(stored, "_id"));
-  statement.run();
-  stored["created_at"] = normalized;
-}
-
 void countVoucherUse(Services& services, Session& session, const std::string& sellerId,
                      const std::string& code) {
   ListQuery query;
@@ -139,22 +116,23 @@ Json recordOrderWith(Services& services, Session& session, const std::string& se
   dropServerFields(order);
 
   const std::string now = isoTime(services.clock.now());
+  // A sale keeps the time it was made at the till (or in the past, for the demo shop), not
+  // the time it reached the server, so that it lands on the right day in every report.
   std::optional<std::string> saleTime;
   if ((options.source == OrderSource::OfflineSale || options.source == OrderSource::Demo) &&
       order.contains("created_at") && order["created_at"].is_string()) {
-    saleTime = order["created_at"].get<std::string>();
-  }
-  std::string madeAt = now;
-  if (saleTime) {
-    if (auto parsed = parseIsoTime(*saleTime); parsed && isoTime(*parsed) < now) {
-      madeAt = isoTime(*parsed);
+    if (auto parsed = parseIsoTime(order["created_at"].get<std::string>())) {
+      saleTime = isoTime(*parsed);
     }
   }
+  const std::string madeAt = saleTime && *saleTime < now ? *saleTime : now;
   applySourceDefaults(order, options.source, madeAt);
 
-  const SellerSettings seller = readSellerSettings(services, session, sellerId);
+  const SellerSettings seller =
+      options.seller ? *options.seller : readSellerSettings(services, session, sellerId);
+  SaleProducts products;
   if (isTillSale(options.source)) {
-    priceTillSaleVat(services, session, sellerId, seller.vat, order);
+    priceTillSaleVat(services, session, sellerId, seller.vat, order, &products);
   }
   const std::string given = textField(order, "order_number");
   if (given.rfind("OFF-", 0) == 0) {
@@ -170,19 +148,20 @@ Json recordOrderWith(Services& services, Session& session, const std::string& se
 
   const bool draft = order["status"] == "draft";
   if (options.takeStock && !draft) {
-    order["stock_movements"] = takeStock(services, session, sellerId, order);
+    order["stock_movements"] =
+        takeStock(services, session, sellerId, order, options.defaultLocation, &products);
   }
   if (order["payment"]["status"] == "paid") {
     queueFiscalisation(services, sellerId, order);
   }
 
-  auto stored = services.documents.insert(session, sellerId, "orders", order);
-  if (!stored) {
-    throw conflict("An order with id " + textField(order, "_id") + " already exists");
-  }
-  keepSaleTime(session, sellerId, *stored, saleTime);
-
+  const std::string orderId = textField(order, "_id");
   const std::string coupon = textField(order, "coupon_code");
+  auto stored = services.documents.insert(session, sellerId, "orders", std::move(order), saleTime);
+  if (!stored) {
+    throw conflict("An order with id " + orderId + " already exists");
+  }
+
   if (!coupon.empty() && !draft) {
     countVoucherUse(services, session, sellerId, coupon);
   }
@@ -204,7 +183,7 @@ Json recordOrderWith(Services& services, Session& session, const std::string& se
            amount + " · " + textField(*stored, "channel"), "normal", id, "/(app)/order/" + id});
     }
   }
-  return *stored;
+  return std::move(*stored);
 }
 
 Json recordOrder(Services& services, Session& session, const std::string& sellerId, Json order,

@@ -98,7 +98,9 @@ Database::Database(const std::string& path) {
   // again each time it is bound, and the statement cache saves nothing.
   sqlite3_db_config(handle_, SQLITE_DBCONFIG_ENABLE_QPSG, 1, nullptr);
   Session session(*this);
-  session.exec("PRAGMA journal_mode=WAL");
+  auto journal = session.prepare("PRAGMA journal_mode=WAL");
+  const bool logged = journal.step() && journal.text(0) == "wal";
+  journal.reset();
   // A committed sale must survive a crash of the server: full sync on commit.
   session.exec("PRAGMA synchronous=FULL");
   session.exec("PRAGMA foreign_keys=ON");
@@ -108,9 +110,14 @@ Database::Database(const std::string& path) {
   // Each change of a push runs under its own savepoint, whose undo pages would otherwise
   // go to a temporary file on disk once past 64 KiB.
   session.exec("PRAGMA temp_store=MEMORY");
+  if (logged) {
+    checkpointer_ = std::make_unique<WalCheckpointer>(handle_, path);
+  }
 }
 
 Database::~Database() {
+  // Its connection goes first: the last one to close folds the log into the file.
+  checkpointer_.reset();
   for (auto& [sql, statement] : statements_) {
     sqlite3_finalize(statement);
   }

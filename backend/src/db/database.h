@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "db/wal_checkpointer.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -183,6 +185,7 @@ class Database {
   void commit(Session& session);
 
   sqlite3* handle_ = nullptr;
+  std::unique_ptr<WalCheckpointer> checkpointer_;
   std::recursive_mutex mutex_;
   std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
   std::vector<std::function<void()>> afterCommit_;

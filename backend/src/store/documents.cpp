@@ -168,7 +168,8 @@ void DocumentStore::store(Session& s, const std::string& seller, const std::stri
 }
 
 std::optional<Json> DocumentStore::insert(Session& s, const std::string& seller,
-                                          const std::string& collection, Json body) {
+                                          const std::string& collection, Json body,
+                                          const std::optional<std::string>& madeAt) {
   if (!body.is_object()) {
     body = Json::object();
   }
@@ -180,7 +181,7 @@ std::optional<Json> DocumentStore::insert(Session& s, const std::string& seller,
     return std::nullopt;
   }
   const std::string stamp = clock_.next();
-  body["created_at"] = stamp;
+  body["created_at"] = madeAt && *madeAt < stamp ? *madeAt : stamp;
   body["updated_at"] = stamp;
   body.erase("deleted_at");
   store(s, seller, collection, id, body, stamp, false);
@@ -197,6 +198,19 @@ Json DocumentStore::upsert(Session& s, const std::string& seller, const std::str
   auto existing = find(s, seller, collection, id);
   body["created_at"] =
       existing && existing->contains("created_at") ? (*existing)["created_at"] : Json(stamp);
+  body["updated_at"] = stamp;
+  body.erase("deleted_at");
+  store(s, seller, collection, id, body, stamp, false);
+  return body;
+}
+
+Json DocumentStore::replace(Session& s, const std::string& seller, const std::string& collection,
+                            Json body) {
+  const std::string id = body["_id"];
+  const std::string stamp = clock_.next();
+  if (!body.contains("created_at")) {
+    body["created_at"] = stamp;
+  }
   body["updated_at"] = stamp;
   body.erase("deleted_at");
   store(s, seller, collection, id, body, stamp, false);

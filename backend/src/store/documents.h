@@ -63,11 +63,15 @@ class DocumentStore {
   std::optional<Json> find(Session& s, const std::string& seller, const std::string& collection,
                            const std::string& id) const;
   // Stores a new document; `_id` is made when absent. Fails (returns nothing) when the id
-  // is taken by a live document.
+  // is taken by a live document. `madeAt`, when earlier than the write, is kept as its
+  // `created_at` (a sale made at the till while offline happened before it arrived).
   std::optional<Json> insert(Session& s, const std::string& seller, const std::string& collection,
-                             Json body);
+                             Json body, const std::optional<std::string>& madeAt = {});
   // Writes the whole document (created or replaced), keeping its `created_at`.
   Json upsert(Session& s, const std::string& seller, const std::string& collection, Json body);
+  // Writes a new version of a live document read in this transaction (find()): its
+  // `created_at` is already the stored one, so upsert()'s second read is spared.
+  Json replace(Session& s, const std::string& seller, const std::string& collection, Json body);
   // Merges top-level fields into a live document; nothing when there is none.
   std::optional<Json> patch(Session& s, const std::string& seller, const std::string& collection,
                             const std::string& id, const Json& fields);

@@ -180,9 +180,11 @@ bool storedRowWins(const Json& stored, const Json& change) {
 }
 
 std::string changeFingerprint(const Mutation& mutation) {
-  // Object keys dump in sorted order, so equal changes give equal text.
-  const std::string text =
-      Json{{"table", mutation.table}, {"op", mutation.op}, {"row", mutation.row}}.dump();
+  // The text of {"op", "row", "table"} as an object dumps it (keys in sorted order, so
+  // equal changes give equal text), written out so that the row is not copied first.
+  const std::string text = "{\"op\":" + Json(mutation.op).dump() +
+                           ",\"row\":" + mutation.row.dump() +
+                           ",\"table\":" + Json(mutation.table).dump() + "}";
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1) {

@@ -1,13 +1,17 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
 
+#include "catalogue/locations.h"
 #include "catalogue/table_checks.h"
+#include "commerce/order_lifecycle.h"
 #include "commerce/sales.h"
+#include "commerce/seller_settings.h"
 #include "sync/mutation_log.h"
 #include "sync/mutation_rules.h"
 #include "sync/sync_routes.h"
@@ -89,10 +93,25 @@ MutationResult applyDocumentChange(Services& services, Session& session,
               checkedRow(services, session, sellerId, mutation.table, fields, existing, id))};
 }
 
+// What every sale of a transaction reads alike, looked up once: no change a device may
+// push alters the seller's settings or locations, and the transaction keeps other writers
+// out. Looked up in the transaction itself, not under one change's savepoint: the default
+// location is created on first use, and a change undone alone must not take it back from
+// the sales after it.
+struct SaleSettings {
+  SellerSettings seller;
+  catalogue::LocationRef defaultLocation;
+};
+
+bool holdsSale(const std::vector<Mutation>& mutations) {
+  return std::any_of(mutations.begin(), mutations.end(),
+                     [](const Mutation& mutation) { return mutation.table == "orders"; });
+}
+
 // Applies one change inside the push's transaction. A change that fails is undone on its
 // own; the others of the push stand. `applied` is set when it stored something.
 PushOutcome applyMutation(Services& services, const Identity& caller, const Mutation& mutation,
-                          bool& applied) {
+                          const std::optional<SaleSettings>& sales, bool& applied) {
   const std::string fingerprint = changeFingerprint(mutation);
   try {
     return services.db.undoOnThrow([&](Session& session) -> PushOutcome {
@@ -113,8 +132,9 @@ PushOutcome applyMutation(Services& services, const Identity& caller, const Muta
         // An offline sale: recorded as a new order with its own number and id.
         result = {"ok",
                   {},
-                  recordOrder(services, session, caller.sellerId, mutation.row,
-                              OrderSource::OfflineSale)};
+                  recordOrderWith(services, session, caller.sellerId, mutation.row,
+                                  {OrderSource::OfflineSale, false, true, &sales->seller,
+                                   &sales->defaultLocation})};
       } else {
         result = applyDocumentChange(services, session, caller.sellerId, mutation);
       }
@@ -122,7 +142,7 @@ PushOutcome applyMutation(Services& services, const Identity& caller, const Muta
       recordMutationResult(session, caller.sellerId, mutation, result,
                            isoTime(services.clock.now()));
       applied = true;
-      return {result.status, {}, result.serverRow};
+      return {std::move(result.status), {}, std::move(result.serverRow)};
     });
   } catch (const TransactionLost&) {
     throw;  // the whole push is undone; its caller decides what to answer
@@ -147,11 +167,16 @@ PushOutcome applyMutation(Services& services, const Identity& caller, const Muta
 std::vector<PushOutcome> applyInOneTransaction(Services& services, const Identity& caller,
                                                const std::vector<Mutation>& mutations,
                                                bool& applied) {
-  return services.db.write([&](Session&) {
+  return services.db.write([&](Session& session) {
     std::vector<PushOutcome> outcomes;
     outcomes.reserve(mutations.size());
+    std::optional<SaleSettings> sales;
+    if (holdsSale(mutations)) {
+      sales = SaleSettings{readSellerSettings(services, session, caller.sellerId),
+                           catalogue::defaultLocation(services, session, caller.sellerId)};
+    }
     for (const auto& mutation : mutations) {
-      outcomes.push_back(applyMutation(services, caller, mutation, applied));
+      outcomes.push_back(applyMutation(services, caller, mutation, sales, applied));
     }
     return outcomes;
   });
@@ -186,13 +211,14 @@ std::vector<PushOutcome> applyPush(Services& services, const Identity& caller,
   return outcomes;
 }
 
-Json resultJson(const std::string& id, const PushOutcome& outcome) {
-  Json result = {{"id", id}, {"status", outcome.status}};
+// Takes the outcome's row rather than copying it: a sale's is the whole order.
+Json resultJson(const std::string& id, PushOutcome&& outcome) {
+  Json result = {{"id", id}, {"status", std::move(outcome.status)}};
   if (outcome.reason) {
-    result["reason"] = *outcome.reason;
+    result["reason"] = std::move(*outcome.reason);
   }
   if (!outcome.serverRow.is_null()) {
-    result["server_row"] = outcome.serverRow;
+    result["server_row"] = std::move(outcome.serverRow);
   }
   return result;
 }
@@ -225,7 +251,7 @@ void registerPushRoute(Api& api, Services& services) {
                mutations.push_back(readMutation((*list)[i], i));
              }
              bool applied = false;
-             const std::vector<PushOutcome> outcomes =
+             std::vector<PushOutcome> outcomes =
                  applyPush(services, context.identity(), mutations, applied);
              if (applied && exitAfterCommit) {
                // The crash test's switch: the push is committed, the answer never leaves.
@@ -234,9 +260,9 @@ void registerPushRoute(Api& api, Services& services) {
              }
              Json results = Json::array();
              for (std::size_t i = 0; i < mutations.size(); ++i) {
-               results.push_back(resultJson(mutations[i].id, outcomes[i]));
+               results.push_back(resultJson(mutations[i].id, std::move(outcomes[i])));
              }
-             return Json{{"results", results}};
+             return Json{{"results", std::move(results)}};
            });
 }
 
