@@ -1,6 +1,7 @@
 #include "db/wal_checkpointer.h"
 
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 namespace kovrin::backend {
@@ -35,16 +36,18 @@ int WalCheckpointer::afterCommit(void* self, sqlite3* writer, const char* databa
 }
 
 void WalCheckpointer::run() {
-  sqlite3* connection = nullptr;
-  if (sqlite3_open_v2(path_.c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
-                      nullptr) != SQLITE_OK) {
+  sqlite3* opened = nullptr;
+  const int status = sqlite3_open_v2(path_.c_str(), &opened,
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  // Closed on every way out, a failed open included (SQLite hands back a handle then too).
+  const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> connection(opened, &sqlite3_close);
+  if (status != SQLITE_OK) {
     std::fprintf(stderr, "[db] the log of %s is checkpointed by commits: cannot open it: %s\n",
-                 path_.c_str(), connection != nullptr ? sqlite3_errmsg(connection) : "no memory");
-    sqlite3_close(connection);
+                 path_.c_str(), opened != nullptr ? sqlite3_errmsg(opened) : "no memory");
     return;
   }
   // The database file is synced after each checkpoint, as the writer's setting asks.
-  sqlite3_exec(connection, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+  sqlite3_exec(connection.get(), "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
   std::unique_lock lock(mutex_);
   for (;;) {
     wanted_.wait(lock, [this] { return due_ || stopping_; });
@@ -55,11 +58,10 @@ void WalCheckpointer::run() {
     lock.unlock();
     // Passive: copies what it can without waiting for readers or the writer; a log it
     // cannot finish is taken up again after a later commit.
-    sqlite3_wal_checkpoint_v2(connection, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    sqlite3_wal_checkpoint_v2(connection.get(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                              nullptr);
     lock.lock();
   }
-  lock.unlock();
-  sqlite3_close(connection);
 }
 
 }  // namespace kovrin::backend
