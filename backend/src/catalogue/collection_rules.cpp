@@ -117,8 +117,10 @@ bool conditionHolds(const Json& product, const Json& condition) {
       return compareText(textOf(product, field == "brand" ? "brand_name" : "title"), op, wanted);
     case Kind::Tag: {
       bool has = false;
-      for (const auto& tag : product.value("tags", Json::array())) {
-        has = has || (tag.is_string() && compareText(tag.get<std::string>(), "equals", wanted));
+      if (auto tags = product.find("tags"); tags != product.end() && tags->is_array()) {
+        for (const auto& tag : *tags) {
+          has = has || (tag.is_string() && compareText(tag.get<std::string>(), "equals", wanted));
+        }
       }
       return op == "equals" ? has : !has;
     }
@@ -200,10 +202,11 @@ bool matchesCollectionRules(const Json& product, const Json& rules) {
   if (!rules.is_object()) {
     return false;
   }
-  const Json conditions = rules.value("conditions", Json::array());
-  if (!conditions.is_array() || conditions.empty()) {
+  const auto found = rules.find("conditions");
+  if (found == rules.end() || !found->is_array() || found->empty()) {
     return false;
   }
+  const Json& conditions = *found;
   const bool any = textOf(rules, "match") == "any";
   for (const auto& condition : conditions) {
     const bool holds = condition.is_object() && conditionHolds(product, condition);

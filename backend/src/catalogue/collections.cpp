@@ -220,16 +220,42 @@ CollectionWrite collectionFrom(const Json& body, const std::optional<Json>& exis
   return write;
 }
 
-std::vector<Json> liveProducts(Session& session, const std::string& sellerId) {
+// The product fields conditions read, for every live product, oldest first. Only those
+// fields are taken out in SQL: parsing whole products (variants, images, descriptions)
+// would cost several times more on a large catalogue.
+std::vector<Json> conditionFacts(Session& session, const std::string& sellerId) {
   auto statement = session.prepare(
-      "SELECT body FROM documents WHERE seller_id = ?1 AND collection = 'products' AND deleted = 0 "
+      "SELECT id, json_extract(body, '$.title'), json_extract(body, '$.brand_name'), "
+      "json_extract(body, '$.category_id'), json_extract(body, '$.sub_category_id'), "
+      "CASE json_type(body, '$.price') WHEN 'real' THEN json_extract(body, '$.price') "
+      "WHEN 'integer' THEN json_extract(body, '$.price') END, "
+      "CASE json_type(body, '$.stock') WHEN 'real' THEN json_extract(body, '$.stock') "
+      "WHEN 'integer' THEN json_extract(body, '$.stock') END, "
+      "CASE json_type(body, '$.tags') WHEN 'array' THEN json_extract(body, '$.tags') END "
+      "FROM documents WHERE seller_id = ?1 AND collection = 'products' AND deleted = 0 "
       "ORDER BY json_extract(body, '$.created_at'), id");
   statement.bind(1, sellerId);
+  const char* texts[] = {"title", "brand_name", "category_id", "sub_category_id"};
   std::vector<Json> products;
   while (statement.step()) {
-    if (auto product = readStoredDocument(statement.text(0))) {
-      products.push_back(std::move(*product));
+    Json product = {{"_id", statement.text(0)}};
+    for (int i = 0; i < 4; ++i) {
+      if (auto text = statement.optionalText(i + 1)) {
+        product[texts[i]] = *text;
+      }
     }
+    if (!statement.isNull(5)) {
+      product["price"] = statement.real(5);
+    }
+    if (!statement.isNull(6)) {
+      product["stock"] = statement.real(6);
+    }
+    if (!statement.isNull(7)) {
+      if (Json tags = Json::parse(statement.text(7), nullptr, false); tags.is_array()) {
+        product["tags"] = std::move(tags);
+      }
+    }
+    products.push_back(std::move(product));
   }
   return products;
 }
@@ -249,29 +275,44 @@ std::vector<std::string> listedMembers(Session& session, const std::string& sell
   return ids;
 }
 
-// Members of several collections at once: one pass over the products.
+// Members of several collections at once. Manual ones are read from the products'
+// `collection_ids` in SQL; automated ones take one pass over the products, made only when
+// there is one among them.
 std::map<std::string, std::vector<std::string>> membersOf(Session& session,
                                                           const std::string& sellerId,
                                                           const std::vector<Json>& collections) {
   std::map<std::string, std::vector<std::string>> members;
+  std::vector<const Json*> automated;
+  std::set<std::string> manual;
   for (const auto& collection : collections) {
     members[textOf(collection, "_id")];
+    if (isAutomated(collection)) {
+      automated.push_back(&collection);
+    } else {
+      manual.insert(textOf(collection, "_id"));
+    }
   }
-  for (const auto& product : liveProducts(session, sellerId)) {
-    const std::string productId = textOf(product, "_id");
-    std::set<std::string> listed;
-    for (const auto& id : product.value("collection_ids", Json::array())) {
-      if (id.is_string()) {
-        listed.insert(id.get<std::string>());
+  if (!manual.empty()) {
+    auto statement = session.prepare(
+        "SELECT c.value, d.id FROM documents d, json_each(d.body, '$.collection_ids') c WHERE "
+        "d.seller_id = ?1 AND d.collection = 'products' AND d.deleted = 0 AND c.type = 'text' "
+        "ORDER BY json_extract(d.body, '$.created_at'), d.id");
+    statement.bind(1, sellerId);
+    while (statement.step()) {
+      if (const std::string id = statement.text(0); manual.count(id)) {
+        members[id].push_back(statement.text(1));
       }
     }
-    for (const auto& collection : collections) {
-      const std::string id = textOf(collection, "_id");
-      const bool member = isAutomated(collection)
-                              ? matchesCollectionRules(product, collection.value("rules", Json()))
-                              : listed.count(id) > 0;
-      if (member) {
-        members[id].push_back(productId);
+  }
+  if (automated.empty()) {
+    return members;
+  }
+  for (const auto& product : conditionFacts(session, sellerId)) {
+    const std::string productId = textOf(product, "_id");
+    for (const Json* collection : automated) {
+      const auto rules = collection->find("rules");
+      if (rules != collection->end() && matchesCollectionRules(product, *rules)) {
+        members[textOf(*collection, "_id")].push_back(productId);
       }
     }
   }
@@ -488,9 +529,12 @@ void registerProductCollectionRoutes(Api& api, Services& services) {
       ListPage page = services.documents.list(session, context.sellerId(), kCollections, query);
       auto members = membersOf(session, context.sellerId(), page.items);
       Json collections = Json::array();
+      // The list carries counts only: an automated collection may hold the whole catalogue,
+      // and its members are read one collection at a time.
       for (auto& collection : page.items) {
         const std::string id = textOf(collection, "_id");
-        collections.push_back(withMembers(std::move(collection), members[id]));
+        collection["product_count"] = members[id].size();
+        collections.push_back(std::move(collection));
       }
       return pageAnswer(collections, page.total, paging, "collections");
     }));
