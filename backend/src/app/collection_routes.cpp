@@ -92,17 +92,9 @@ void registerCollection(Api& api, Services& services, const CollectionRoutes& ro
 }
 
 void registerCollectionRoutes(Api& api, Services& services) {
-  const Access inventory = Access::needs("manage_inventory");
   const Access settings = Access::needs("manage_settings");
   const Access orders = Access::needs("manage_orders");
   const std::vector<CollectionRoutes> plain = {
-      {"/collections",
-       "collections",
-       Access::signedIn(),
-       inventory,
-       {"name", "title"},
-       "collections"},
-      {"/price-lists", "price_lists", Access::signedIn(), inventory, {"name"}, "price_lists"},
       {"/vouchers",
        "vouchers",
        Access::signedIn(),

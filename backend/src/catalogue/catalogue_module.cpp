@@ -50,6 +50,8 @@ void createCatalogueTables(Session& session) {
 void registerCatalogueRoutes(Api& api, Services& services) {
   using namespace catalogue;
   registerProductRoutes(api, services);
+  registerProductCollectionRoutes(api, services);
+  registerPriceListRoutes(api, services);
   registerStorageRoutes(api, services);
   registerLocationRoutes(api, services);
   registerTransferRoutes(api, services);

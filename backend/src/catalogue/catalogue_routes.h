@@ -18,6 +18,8 @@ void registerPurchaseOrderRoutes(Api& api, Services& services);
 void registerSegmentRoutes(Api& api, Services& services);
 void registerCustomerRoutes(Api& api, Services& services);
 void registerCustomerFileRoutes(Api& api, Services& services);
+void registerProductCollectionRoutes(Api& api, Services& services);  // collections.cpp
+void registerPriceListRoutes(Api& api, Services& services);          // price_lists.cpp
 
 // Common list parameters: page (from 1), limit, and the sort as "-field", "field" with
 // order=asc|desc, or sort_dir=asc|desc.

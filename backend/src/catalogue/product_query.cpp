@@ -96,6 +96,10 @@ ListPage findProducts(Session& session, const ProductQuery& query) {
         "k.collection = 'collections' AND k.deleted = 0 AND k.id = " +
         id + ")");
   }
+  if (query.productIds) {
+    conditions.add("id IN (SELECT value FROM json_each(" +
+                   conditions.value(Json(*query.productIds).dump()) + "))");
+  }
   const std::string search = lowerCase(trim(query.search));
   if (!search.empty()) {
     const std::string text = conditions.value(search);

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "store/documents.h"
 
@@ -14,7 +15,9 @@ struct ProductQuery {
   bool storefront = false;  // only active products offered on the online store
   std::optional<std::string> status;
   std::string search;  // title, brand, SKU or barcode of the product or a variant
-  std::optional<std::string> collectionId;
+  std::optional<std::string> collectionId;  // a manual collection (its products' collection_ids)
+  // Only these products: an automated collection's members, worked out from its conditions.
+  std::optional<std::vector<std::string>> productIds;
   std::optional<std::string> categoryId;
   std::optional<double> minPrice;
   std::optional<double> maxPrice;

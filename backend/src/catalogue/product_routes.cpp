@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue_routes.h"
 #include "catalogue/categories.h"
+#include "catalogue/collections.h"
 #include "catalogue/json_fields.h"
 #include "catalogue/locations.h"
 #include "catalogue/product_costs.h"
@@ -38,11 +39,24 @@ std::optional<std::string> filterQuery(const RequestContext& context, const std:
   return value;
 }
 
+// An automated collection's products are those its conditions match, not those that list
+// it, so the filter becomes the list of its members.
+ProductQuery inCollection(Session& session, ProductQuery query) {
+  if (query.collectionId) {
+    if (auto members = automatedMembers(session, query.sellerId, *query.collectionId)) {
+      query.productIds = std::move(*members);
+      query.collectionId.reset();
+    }
+  }
+  return query;
+}
+
 Json saveProduct(Services& services, Session& session, const std::string& sellerId,
                  const Json& body, const std::optional<Json>& existing) {
+  Json product = checkedProduct(services, session, sellerId, body, existing, newObjectId());
   return services.documents.upsert(
       session, sellerId, kProducts,
-      checkedProduct(services, session, sellerId, body, existing, newObjectId()));
+      checkedCollectionIds(services, session, sellerId, std::move(product), existing));
 }
 
 }  // namespace
@@ -65,8 +79,9 @@ void registerProductRoutes(Api& api, Services& services) {
     query.descending = sort.descending;
     query.limit = paging.limit;
     query.offset = paging.offset();
-    ListPage page =
-        services.db.read([&](Session& session) { return findProducts(session, query); });
+    ListPage page = services.db.read([&](Session& session) {
+      return findProducts(session, inCollection(session, std::move(query)));
+    });
     Json products = Json::array();
     for (auto& product : page.items) {
       products.push_back(storefrontProduct(std::move(product)));
@@ -88,8 +103,9 @@ void registerProductRoutes(Api& api, Services& services) {
     query.descending = sort.descending;
     query.limit = paging.limit;
     query.offset = paging.offset();
-    ListPage page =
-        services.db.read([&](Session& session) { return findProducts(session, query); });
+    ListPage page = services.db.read([&](Session& session) {
+      return findProducts(session, inCollection(session, std::move(query)));
+    });
     Json products = Json::array();
     for (auto& product : page.items) {
       products.push_back(productFor(context.identity(), std::move(product)));
