@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         RuleCase{"no_conditions_hold_no_products", rulesOf("all", {}), false},
         RuleCase{"no_conditions_with_any", rulesOf("any", {}), false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(CollectionRules, AbsentProductFieldsReadAsEmptyOrZero) {
   const Json bare = {{"title", "Loose sugar"}};
@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "customer_tags[1] must be a tag"},
         PriceListCase{"buyer_not_an_id", listWith({{"specific_buyers", Json::array({42})}}),
                       "specific_buyers[0] must be an account id (got 42)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(PriceLists, StoresIdsAsTextsDefaultsAndLeavesStatusToTheServer) {
   const Json list = checkedPriceList({{"name", "  Wholesale  "},

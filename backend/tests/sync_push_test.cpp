@@ -337,6 +337,8 @@ TEST(SyncPush, PushedChangesAreHeldToTheRulesOfTheirTablesRestRoutes) {
       {later("x-sold", "products", {{"_id", flour}, {"sold_count", 5000}}), "sold_count"},
       {later("x-status", "products", {{"_id", flour}, {"status", "for sale"}}), "status"},
       {later("x-stock", "products", {{"_id", flour}, {"stock", "lots"}}), "stock"},
+      {later("x-collection", "products", {{"_id", flour}, {"collection_ids", {"no-such-list"}}}),
+       "collection_ids"},
       {later("x-barcode", "products", {{"_id", flour}, {"barcode", "6001234500028"}}),
        "6001234500028"},
       {later("x-link", "suppliers",

@@ -53,10 +53,9 @@ ProductQuery inCollection(Session& session, ProductQuery query) {
 
 Json saveProduct(Services& services, Session& session, const std::string& sellerId,
                  const Json& body, const std::optional<Json>& existing) {
-  Json product = checkedProduct(services, session, sellerId, body, existing, newObjectId());
   return services.documents.upsert(
       session, sellerId, kProducts,
-      checkedCollectionIds(services, session, sellerId, std::move(product), existing));
+      checkedProduct(services, session, sellerId, body, existing, newObjectId()));
 }
 
 }  // namespace

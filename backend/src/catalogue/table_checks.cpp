@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "catalogue/collections.h"
 #include "catalogue/customer_facts.h"
 #include "catalogue/customer_rules.h"
 #include "catalogue/customers.h"
@@ -72,7 +73,9 @@ Json checkedProduct(Services& services, Session& session, const std::string& sel
     }
   }
   refuseTakenBarcodes(session, sellerId, product);
-  return product;
+  // Through REST or a till's push alike, a product picks only its store's manual
+  // collections.
+  return checkedCollectionIds(services, session, sellerId, std::move(product), existing);
 }
 
 Json checkedCustomer(Services& services, Session& session, const std::string& sellerId,
