@@ -206,6 +206,26 @@ describe('pull', () => {
     },
   );
 
+  it('merges the pages that follow the first together, not one snapshot per page', async () => {
+    harness.backend.on('GET', '/sync/pull', (request) => {
+      const page = Number(request.url.searchParams.get('cursor') ?? '0');
+      const rows = [{ _id: `p${page}`, updated_at: 'a' }];
+      return page === 4
+        ? pullPage({ products: rows })
+        : pullPage({ products: rows }, { next: String(page + 1) });
+    });
+    const products = tables.getTableStore('products');
+    const seen: number[] = [];
+    products.subscribe(() => seen.push(products.getSnapshot().rows.size));
+
+    await start();
+
+    expect(pulls()).toHaveLength(5);
+    // The first page at once, so a new till shows products; the rest within one merge.
+    expect(seen.filter((size, index) => size !== seen[index - 1])).toEqual([1, 5]);
+    expect(status()).toMatchObject({ lastPulledAt: SERVER_TIME, lastError: null });
+  });
+
   it('goes on from the cursor after the page limit instead of recording a partial pull', async () => {
     harness.backend.on('GET', '/sync/pull', (request) => {
       const page = Number(request.url.searchParams.get('cursor') ?? '0');

@@ -23,6 +23,7 @@ import {
 import {
   cancelInterval,
   cancelTimer,
+  now,
   startInterval,
   startTimer,
   type IntervalId,
@@ -194,10 +195,28 @@ export function pull(): Promise<void> {
   return track(runPull(session));
 }
 
+/**
+ * Rows of later pages of one pull are merged into the tables together, at most this often:
+ * each merge copies the table's row map and wakes its screens, which per 500-row page of
+ * a first pull came to most of the page's time. The first page is merged at once.
+ */
+export const PULL_MERGE_MS = 100;
+
 async function runPull(live: Session): Promise<void> {
   const mine = live.epoch;
   runningPull = mine;
   publishSyncStatus({ syncing: true, lastError: null });
+  const changedTables = new Set<SyncTableName>();
+  // Rows pulled and not yet merged, per table in page order.
+  const waiting = new Map<SyncTableName, unknown[]>();
+  let lastMerge = -Infinity;
+  const mergeWaiting = () => {
+    for (const [table, rows] of waiting) {
+      if (getTableStore(table).applyRows(rows)) changedTables.add(table);
+    }
+    waiting.clear();
+    lastMerge = now();
+  };
   try {
     const resume = resumePull;
     resumePull = null;
@@ -205,42 +224,60 @@ async function runPull(live: Session): Promise<void> {
     let cursor = resume?.cursor ?? '';
     let serverTime: string | null = null;
     let complete = false;
-    const changedTables = new Set<SyncTableName>();
-
-    for (let page = 0; page < MAX_PULL_PAGES; page += 1) {
+    const fetchPage = (from: string) => {
       const query = new URLSearchParams();
       if (since !== '') query.set('since', since);
-      if (cursor !== '') query.set('cursor', cursor);
+      if (from !== '') query.set('cursor', from);
       const search = query.toString();
       const url = `${live.getBaseURL()}/sync/pull${search === '' ? '' : `?${search}`}`;
-      const answer = await syncRequest(requestDeps(live), url, { method: 'GET' });
-      if (current(mine) === null) return;
-      if (isSignOfLife(answer.status)) backendAnswered();
-      if (answer.status === 401) {
-        publishSyncStatus({ online: true, syncing: false, lastError: 'unauthorized' });
-        return;
-      }
-      if (answer.status < 200 || answer.status >= 300) {
-        throw new SyncFailure(`pull HTTP ${answer.status}`);
-      }
-      const body = answer.body;
-      if (!isRecord(body)) throw new SyncFailure('unreadable answer from the backend');
-      const time = nonEmptyText(body.server_time);
-      if (time !== null) serverTime = time;
-      if (isRecord(body.changes)) {
-        for (const [table, rows] of Object.entries(body.changes)) {
-          // Rows of a table this console does not keep have nowhere to go.
-          if (isSyncTable(table) && Array.isArray(rows) && getTableStore(table).applyRows(rows)) {
-            changedTables.add(table);
+      return syncRequest(requestDeps(live), url, { method: 'GET' });
+    };
+    let nextPage = fetchPage(cursor);
+
+    try {
+      for (let page = 0; page < MAX_PULL_PAGES; page += 1) {
+        const answer = await nextPage;
+        if (current(mine) === null) return;
+        if (isSignOfLife(answer.status)) backendAnswered();
+        if (answer.status === 401) {
+          publishSyncStatus({ online: true, syncing: false, lastError: 'unauthorized' });
+          return;
+        }
+        if (answer.status < 200 || answer.status >= 300) {
+          throw new SyncFailure(`pull HTTP ${answer.status}`);
+        }
+        const body = answer.body;
+        if (!isRecord(body)) throw new SyncFailure('unreadable answer from the backend');
+        const time = nonEmptyText(body.server_time);
+        if (time !== null) serverTime = time;
+        const next = nonEmptyText(body.next_cursor);
+        const more = body.has_more === true && next !== null;
+        // The next page is on its way while this one is merged and written.
+        if (more && page + 1 < MAX_PULL_PAGES) {
+          nextPage = fetchPage(next);
+          // Awaited on the next turn of the loop; a pull that stops first drops it.
+          nextPage.catch(() => undefined);
+        }
+        if (isRecord(body.changes)) {
+          for (const [table, rows] of Object.entries(body.changes)) {
+            // Rows of a table this console does not keep have nowhere to go.
+            if (!isSyncTable(table) || !Array.isArray(rows) || rows.length === 0) continue;
+            const queued = waiting.get(table);
+            if (queued === undefined) waiting.set(table, rows);
+            else for (const row of rows as unknown[]) queued.push(row);
           }
         }
+        if (now() - lastMerge >= PULL_MERGE_MS) mergeWaiting();
+        if (!more) {
+          complete = true;
+          break;
+        }
+        cursor = next;
       }
-      const next = nonEmptyText(body.next_cursor);
-      if (body.has_more !== true || next === null) {
-        complete = true;
-        break;
-      }
-      cursor = next;
+    } finally {
+      // What was pulled before a stop at the limit, a failure or a refusal is kept, as
+      // each page was when it was merged on arrival; an ended session keeps nothing.
+      if (current(mine) !== null) mergeWaiting();
     }
 
     if (!complete) {
