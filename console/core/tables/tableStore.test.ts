@@ -539,6 +539,29 @@ describe('a pull stored in packs', () => {
     expect(tables.getTableStore('products').getSnapshot().rows.has('p1')).toBe(false);
   });
 
+  it('writes a pack again after a failed write, superseding the record it had not yet', async () => {
+    await tables.hydrateAll();
+    const products = tables.getTableStore('products');
+    products.applyRows(pulled(150, 'a'));
+    await products.flushNow();
+    products.applyLocal('upsert', { _id: 'p1', stock: 2 });
+    await products.flushNow();
+    expect(await rowKeys()).toHaveLength(1);
+
+    vi.spyOn(sync.tableRows, 'writePacked').mockResolvedValueOnce(false);
+    products.applyRows(pulled(150, 'b'));
+    await products.flushNow();
+    // Not stored: the next change writes the pull again, and drops p1's older record.
+    products.applyLocal('upsert', { _id: 'p2', stock: 5 });
+    await products.flushNow();
+    expect(await rowKeys()).toHaveLength(0);
+
+    await restart();
+    const loaded = tables.getTableStore('products').getSnapshot().rows;
+    expect(loaded.get('p1')).toEqual({ _id: 'p1', title: 'Unga 1', updated_at: 'b' });
+    expect(loaded.size).toBe(150);
+  });
+
   it('is removed with the table on sign-out', async () => {
     await tables.hydrateAll();
     tables.getTableStore('products').applyRows(pulled(300, 'a'));
