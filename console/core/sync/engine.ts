@@ -195,6 +195,16 @@ export function pull(): Promise<void> {
   return track(runPull(session));
 }
 
+type PullAnswer = ReturnType<typeof syncRequest>;
+
+// A page that has more ends with its cursor, as the backend writes it.
+const CURSOR_AT_END = /"has_more":true,"next_cursor":"([^"\\]+)"\}\s*$/;
+
+/** The cursor a page's text ends with; null when it has none (or is written otherwise). */
+export function cursorAtEnd(text: string): string | null {
+  return CURSOR_AT_END.exec(text.slice(-1024))?.[1] ?? null;
+}
+
 /**
  * Rows of later pages of one pull are merged into the tables together, at most this often:
  * each merge copies the table's row map and wakes its screens, which per 500-row page of
@@ -224,15 +234,28 @@ async function runPull(live: Session): Promise<void> {
     let cursor = resume?.cursor ?? '';
     let serverTime: string | null = null;
     let complete = false;
-    const fetchPage = (from: string) => {
+    // Pages asked for on the cursor read off the end of the page before them, by number.
+    const early = new Map<number, { cursor: string; answer: PullAnswer }>();
+    const fetchPage = (from: string, page: number): PullAnswer => {
       const query = new URLSearchParams();
       if (since !== '') query.set('since', since);
       if (from !== '') query.set('cursor', from);
       const search = query.toString();
       const url = `${live.getBaseURL()}/sync/pull${search === '' ? '' : `?${search}`}`;
-      return syncRequest(requestDeps(live), url, { method: 'GET' });
+      return syncRequest(requestDeps(live), url, {
+        method: 'GET',
+        // The next page is on its way while this one is parsed, merged and written.
+        beforeParse: (text) => {
+          const next = page + 1 < MAX_PULL_PAGES ? cursorAtEnd(text) : null;
+          if (next === null || current(mine) === null) return;
+          const answer = fetchPage(next, page + 1);
+          // Awaited on its turn of the loop; a pull that stops first drops it.
+          answer.catch(() => undefined);
+          early.set(page + 1, { cursor: next, answer });
+        },
+      });
     };
-    let nextPage = fetchPage(cursor);
+    let nextPage = fetchPage(cursor, 0);
 
     try {
       for (let page = 0; page < MAX_PULL_PAGES; page += 1) {
@@ -252,12 +275,17 @@ async function runPull(live: Session): Promise<void> {
         if (time !== null) serverTime = time;
         const next = nonEmptyText(body.next_cursor);
         const more = body.has_more === true && next !== null;
-        // The next page is on its way while this one is merged and written.
         if (more && page + 1 < MAX_PULL_PAGES) {
-          nextPage = fetchPage(next);
-          // Awaited on the next turn of the loop; a pull that stops first drops it.
-          nextPage.catch(() => undefined);
+          const asked = early.get(page + 1);
+          if (asked?.cursor === next) {
+            nextPage = asked.answer;
+          } else {
+            // A page whose cursor could not be read off its end: ask now.
+            nextPage = fetchPage(next, page + 1);
+            nextPage.catch(() => undefined);
+          }
         }
+        early.delete(page + 1);
         if (isRecord(body.changes)) {
           for (const [table, rows] of Object.entries(body.changes)) {
             // Rows of a table this console does not keep have nowhere to go.
