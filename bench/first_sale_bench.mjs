@@ -15,19 +15,19 @@
 // Environment: BUILD_DIR (default build) or KOVRIN_BACKEND_BINARY, PRODUCTS (default
 // 20000), RUNS (default 3), KOVRIN_CHROMIUM, and FIRST_SALE_BENCH_DB: a database file kept
 // between runs (seeded by the first), since seeding takes a while.
-/* global window, document, performance, requestAnimationFrame, MessageChannel,
+/* global window, document, performance, requestAnimationFrame, MessageChannel, PerformanceObserver,
    MutationObserver, localStorage, indexedDB, fetch -- page callbacks run in the browser */
-import { mkdtempSync, rmSync } from "node:fs";
-import { loadavg, tmpdir } from "node:os";
-import { join } from "node:path";
-import { launchOnProfile } from "../console/bench-harness/chromium.mjs";
-import { serveGallery } from "../console/ui-tests/gallery-server.mjs";
-import { signIn, startSeededBackend } from "./seeded-backend.mjs";
+import { mkdtempSync, rmSync } from 'node:fs';
+import { loadavg, tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { launchOnProfile } from '../console/bench-harness/chromium.mjs';
+import { serveGallery } from '../console/ui-tests/gallery-server.mjs';
+import { signIn, startSeededBackend } from './seeded-backend.mjs';
 
 const productCount = Number(process.env.PRODUCTS ?? 20000);
 const runs = Number(process.env.RUNS ?? 3);
-const password = "Bench-pass-2026!";
-const owner = "bench.owner@kovrin.test";
+const password = 'Bench-pass-2026!';
+const owner = 'bench.owner@kovrin.test';
 const FRAME_MS = 1000 / 60;
 // The grid is still for this long after the pull: its last change was the last product.
 const SETTLED_MS = 1500;
@@ -35,12 +35,9 @@ const SETTLED_MS = 1500;
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2
-    ? sorted[middle]
-    : (sorted[middle - 1] + sorted[middle]) / 2;
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
-const ms = (value) =>
-  value >= 1000 ? `${(value / 1000).toFixed(2)} s` : `${value.toFixed(0)} ms`;
+const ms = (value) => (value >= 1000 ? `${(value / 1000).toFixed(2)} s` : `${value.toFixed(0)} ms`);
 const seconds = (from) => `${((performance.now() - from) / 1000).toFixed(1)} s`;
 
 /**
@@ -49,8 +46,17 @@ const seconds = (from) => `${((performance.now() - from) / 1000).toFixed(1)} s`;
  * when the sync meta first holds a pull time.
  */
 function installProbe() {
-  const probe = { firstProductAt: null, heights: [], pullDoneAt: null };
+  const probe = {
+    firstProductAt: null,
+    heights: [],
+    pullDoneAt: null,
+    tasks: [],
+  };
   window.firstSaleBench = probe;
+  // Main-thread tasks over 50 ms, as the browser reports them (its threshold).
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) probe.tasks.push([entry.startTime, entry.duration]);
+  }).observe({ type: 'longtask', buffered: true });
   const grid = () => document.querySelector('[aria-label="Products"]');
   const observer = new MutationObserver(() => {
     if (grid()?.querySelector('[role="listitem"]') == null) return;
@@ -77,30 +83,22 @@ function installProbe() {
   requestAnimationFrame(watchHeight);
   const readMeta = () =>
     new Promise((resolve) => {
-      const opening = indexedDB.open("kovrin-sync");
+      const opening = indexedDB.open('kovrin-sync');
       opening.onerror = () => resolve(null);
       opening.onsuccess = () => {
         const db = opening.result;
-        if (!db.objectStoreNames.contains("kv")) {
+        if (!db.objectStoreNames.contains('kv')) {
           db.close();
           resolve(null);
           return;
         }
-        const request = db
-          .transaction("kv", "readonly")
-          .objectStore("kv")
-          .get("kovrin.sync.meta");
+        const request = db.transaction('kv', 'readonly').objectStore('kv').get('kovrin.sync.meta');
         request.onsuccess = async () => {
           db.close();
           const value = request.result;
-          const text =
-            typeof value?.text === "function" ? await value.text() : value;
+          const text = typeof value?.text === 'function' ? await value.text() : value;
           try {
-            resolve(
-              typeof text === "string"
-                ? (JSON.parse(text).lastPulledAt ?? null)
-                : null,
-            );
+            resolve(typeof text === 'string' ? (JSON.parse(text).lastPulledAt ?? null) : null);
           } catch {
             resolve(null);
           }
@@ -113,9 +111,7 @@ function installProbe() {
     });
   const watchMeta = async () => {
     // Opening the database before the console does would create it without its stores.
-    const made = (await indexedDB.databases()).some(
-      (db) => db.name === "kovrin-sync",
-    );
+    const made = (await indexedDB.databases()).some((db) => db.name === 'kovrin-sync');
     if (made && (await readMeta()) !== null) {
       probe.pullDoneAt = performance.now();
       return;
@@ -130,18 +126,17 @@ async function rawDownload(page, apiBase, token) {
   return page.evaluate(
     async ({ base, bearer }) => {
       const headers = {
-        "Content-Type": "application/json",
+        'Content-Type': 'application/json',
         Authorization: `Bearer ${bearer}`,
       };
       const start = performance.now();
-      let cursor = "";
+      let cursor = '';
       let pages = 0;
       let bytes = 0;
       for (;;) {
-        const address = `${base}/sync/pull${cursor === "" ? "" : `?cursor=${encodeURIComponent(cursor)}`}`;
+        const address = `${base}/sync/pull${cursor === '' ? '' : `?cursor=${encodeURIComponent(cursor)}`}`;
         const response = await fetch(address, { headers });
-        if (!response.ok)
-          throw new Error(`pull page ${address} answered ${response.status}`);
+        if (!response.ok) throw new Error(`pull page ${address} answered ${response.status}`);
         const text = await response.text();
         bytes += text.length;
         pages += 1;
@@ -156,7 +151,7 @@ async function rawDownload(page, apiBase, token) {
   );
 }
 
-const directory = mkdtempSync(join(tmpdir(), "kovrin-first-sale-bench-"));
+const directory = mkdtempSync(join(tmpdir(), 'kovrin-first-sale-bench-'));
 let served;
 let server;
 try {
@@ -166,8 +161,7 @@ try {
   console.log(`built and served the console in ${seconds(buildStarted)}`);
   const seedStarted = performance.now();
   server = await startSeededBackend({
-    databasePath:
-      process.env.FIRST_SALE_BENCH_DB ?? join(directory, "bench.db"),
+    databasePath: process.env.FIRST_SALE_BENCH_DB ?? join(directory, 'bench.db'),
     seed: productCount,
     password,
     corsOrigin: origin,
@@ -186,28 +180,21 @@ try {
         window.kovrinConfig = { apiBaseUrl: apiBase };
       }, server.apiBase);
       const page = context.pages()[0] ?? (await context.newPage());
-      page.on("pageerror", (error) =>
-        console.error(`page error: ${error.message}`),
-      );
+      page.on('pageerror', (error) => console.error(`page error: ${error.message}`));
       // The session as the sign-in leaves it, on a page of the console's origin.
       await page.goto(`${origin}/404-before-sign-in`);
       await page.evaluate(({ token, seller, staff }) => {
         localStorage.clear();
-        localStorage.setItem("auth_token", token);
-        localStorage.setItem("seller_data", JSON.stringify(seller));
-        if (staff !== null)
-          localStorage.setItem("staff_data", JSON.stringify(staff));
+        localStorage.setItem('auth_token', token);
+        localStorage.setItem('seller_data', JSON.stringify(seller));
+        if (staff !== null) localStorage.setItem('staff_data', JSON.stringify(staff));
       }, session);
       await context.addInitScript(installProbe);
       await page.goto(`${origin}/pos`);
-      await page.waitForFunction(
-        () => window.firstSaleBench.pullDoneAt !== null,
-        null,
-        {
-          timeout: 600_000,
-          polling: 200,
-        },
-      );
+      await page.waitForFunction(() => window.firstSaleBench.pullDoneAt !== null, null, {
+        timeout: 600_000,
+        polling: 200,
+      });
       await page.waitForFunction(
         (settled) => {
           const last = window.firstSaleBench.heights.at(-1);
@@ -217,10 +204,12 @@ try {
         { timeout: 120_000, polling: 200 },
       );
       const probe = await page.evaluate(() => window.firstSaleBench);
-      if (probe.firstProductAt === null)
-        throw new Error("the grid never showed a product");
+      if (probe.firstProductAt === null) throw new Error('the grid never showed a product');
       const download = await rawDownload(page, server.apiBase, session.token);
+      const duringPull = probe.tasks.filter(([start]) => start < probe.pullDoneAt);
       figures.push({
+        longTasks: duringPull.length,
+        longestTaskMs: Math.max(0, ...duringPull.map(([, duration]) => duration)),
         firstProductMs: probe.firstProductAt,
         catalogueMs: probe.heights.at(-1)[0],
         pullDoneMs: probe.pullDoneAt,
@@ -232,7 +221,8 @@ try {
       console.log(
         `run ${run + 1}: first product ${ms(last.firstProductMs)}, catalogue ` +
           `${ms(last.catalogueMs)}, pull done ${ms(last.pullDoneMs)}; raw download of the ` +
-          `${last.pages} pages ${ms(last.downloadMs)}`,
+          `${last.pages} pages ${ms(last.downloadMs)}; ${last.longTasks} tasks over 50 ms ` +
+          `until the pull was done, the longest ${ms(last.longestTaskMs)}`,
       );
     } finally {
       await context.close();
@@ -248,7 +238,7 @@ try {
       `(${figures[0].pages} pages, ${(figures[0].chars / 1e6).toFixed(1)} MB); medians of ` +
       `${runs} runs, load averages ${loadavg()
         .map((value) => value.toFixed(2))
-        .join(" ")}:`,
+        .join(' ')}:`,
   );
   console.log(
     `  first sellable product painted in the grid: ${ms(first)} from opening /pos ` +
@@ -261,8 +251,8 @@ try {
   );
 } finally {
   if (server !== undefined) {
-    server.child.kill("SIGTERM");
-    await new Promise((resolve) => server.child.once("exit", resolve));
+    server.child.kill('SIGTERM');
+    await new Promise((resolve) => server.child.once('exit', resolve));
   }
   await served?.close();
   rmSync(directory, { recursive: true, force: true });
