@@ -235,11 +235,11 @@ describe('pull', () => {
     expect(tables.readTable('products')).toHaveLength(3);
   });
 
-  it('merges the pages that follow the first together, not one snapshot per page', async () => {
+  it('merges a pull in batches that grow with the table, not one snapshot per page', async () => {
     harness.backend.on('GET', '/sync/pull', (request) => {
       const page = Number(request.url.searchParams.get('cursor') ?? '0');
       const rows = [{ _id: `p${page}`, updated_at: 'a' }];
-      return page === 4
+      return page === 9
         ? pullPage({ products: rows })
         : pullPage({ products: rows }, { next: String(page + 1) });
     });
@@ -249,9 +249,10 @@ describe('pull', () => {
 
     await start();
 
-    expect(pulls()).toHaveLength(5);
-    // The first page at once, so a new till shows products; the rest within one merge.
-    expect(seen.filter((size, index) => size !== seen[index - 1])).toEqual([1, 5]);
+    expect(pulls()).toHaveLength(10);
+    // The first page at once, so a new till shows products; then each batch as large as
+    // the table, and what is left at the end.
+    expect(seen.filter((size, index) => size !== seen[index - 1])).toEqual([1, 2, 4, 8, 10]);
     expect(status()).toMatchObject({ lastPulledAt: SERVER_TIME, lastError: null });
   });
 

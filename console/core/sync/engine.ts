@@ -206,11 +206,16 @@ export function cursorAtEnd(text: string): string | null {
 }
 
 /**
- * Rows of later pages of one pull are merged into the tables together, at most this often:
- * each merge copies the table's row map and wakes its screens, which per 500-row page of
- * a first pull came to most of the page's time. The first page is merged at once.
+ * Rows of one pull are merged into a table in batches that grow with it: each merge
+ * copies the table's row map and every screen showing the table derives its view from
+ * all of its rows again (the till its whole catalogue), so merging each 500-row page of a
+ * first pull made that work grow with the square of the table. A table's waiting rows
+ * are merged once they are as many as the table holds (the first page at once, so a new
+ * till shows products), at most PULL_MERGE_MAX_ROWS, or PULL_MERGE_MAX_MS after the last
+ * merge on a slow link.
  */
-export const PULL_MERGE_MS = 100;
+export const PULL_MERGE_MAX_ROWS = 8000;
+export const PULL_MERGE_MAX_MS = 1000;
 
 async function runPull(live: Session): Promise<void> {
   const mine = live.epoch;
@@ -219,13 +224,23 @@ async function runPull(live: Session): Promise<void> {
   const changedTables = new Set<SyncTableName>();
   // Rows pulled and not yet merged, per table in page order.
   const waiting = new Map<SyncTableName, unknown[]>();
-  let lastMerge = -Infinity;
-  const mergeWaiting = () => {
+  const lastMerge = new Map<SyncTableName, number>();
+  const merge = (table: SyncTableName, rows: readonly unknown[]) => {
+    waiting.delete(table);
+    lastMerge.set(table, now());
+    if (getTableStore(table).applyRows(rows)) changedTables.add(table);
+  };
+  const mergeDue = () => {
     for (const [table, rows] of waiting) {
-      if (getTableStore(table).applyRows(rows)) changedTables.add(table);
+      const held = getTableStore(table).getSnapshot().rows.size;
+      const due =
+        rows.length >= Math.min(held, PULL_MERGE_MAX_ROWS) ||
+        now() - (lastMerge.get(table) ?? -Infinity) >= PULL_MERGE_MAX_MS;
+      if (due) merge(table, rows);
     }
-    waiting.clear();
-    lastMerge = now();
+  };
+  const mergeWaiting = () => {
+    for (const [table, rows] of waiting) merge(table, rows);
   };
   try {
     const resume = resumePull;
@@ -295,7 +310,7 @@ async function runPull(live: Session): Promise<void> {
             else for (const row of rows as unknown[]) queued.push(row);
           }
         }
-        if (now() - lastMerge >= PULL_MERGE_MS) mergeWaiting();
+        mergeDue();
         if (!more) {
           complete = true;
           break;
