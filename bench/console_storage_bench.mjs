@@ -46,6 +46,7 @@ const ms = (value) => (value >= 1000 ? `${(value / 1000).toFixed(2)} s` : `${val
 const mb = (value) => `${(value / 1e6).toFixed(1)} MB`;
 const kb = (value) => `${(value / 1e3).toFixed(1)} kB`;
 const ratio = (value, floor) => `ratio ${(value / floor).toFixed(2)}`;
+const perSecond = (count, time) => `${Math.round(count / (time / 1000)).toLocaleString('en')} rows/s`;
 const seconds = (from) => `${((performance.now() - from) / 1000).toFixed(1)} s`;
 
 const objectId = (n) =>
@@ -212,7 +213,8 @@ try {
   const downloadMs = medianOf(downloads, 'ms');
   console.log(
     `(b) full pull and merge by the sync engine: ${ms(pullMs)} for ${rowTotal} rows in ` +
-      `${addresses.length} pages vs raw download of the same pages ${ms(downloadMs)} ` +
+      `${addresses.length} pages (${perSecond(rowTotal, pullMs)}) vs raw download of the ` +
+      `same pages ${ms(downloadMs)} (${perSecond(rowTotal, downloadMs)}) ` +
       `(${mb(downloads[0].bytes)} decoded): ${ratio(pullMs, downloadMs)}; while it ran the ` +
       `tables were written ${medianOf(pulls, 'tableWrites')} times ` +
       `(${mb(medianOf(pulls, 'writtenChars'))} of JSON text), every table on disk ` +

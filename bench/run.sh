@@ -18,6 +18,7 @@ node bench/console_offline_reliability.mjs
 echo
 echo "console offline store: storage figures"
 node bench/console_storage_bench.mjs
+echo; echo "console sync: a new till from sign-in to its first sellable product"; node bench/first_sale_bench.mjs
 echo
 echo "receipt printing"
 node bench/printing_bench.mjs

@@ -11,6 +11,7 @@
  * - one till sale recorded offline, against the JSON text of its order row.
  */
 import { browserKeyValueStore } from '../core/platform/keyValueStore';
+import { currentRows, type StoredRow, type StoredTable } from '../core/platform/tableRowStore';
 import { setSyncKeyValueStore } from '../core/storage/syncStorage';
 import { createOfflineOrder } from '../core/outbox/offlineOrder';
 import { clearSyncMeta, startSync, stopSync, subscribeSyncStatus } from '../core/sync/engine';
@@ -84,6 +85,35 @@ export interface HydrateFigure {
   rows: TableCounts;
 }
 
+/** Every row the table holds on disk now, by id (its packs and its records). */
+async function storedRows(table: string): Promise<Map<string, StoredRow>> {
+  const rows = browserKeyValueStore().rows;
+  if (rows.readAll === undefined) {
+    const found = new Map<string, StoredRow>();
+    let after: string | null = null;
+    for (;;) {
+      const page = await rows.readPage(table, after, 1000);
+      for (const row of page) found.set(row.id, row);
+      const last = page.at(-1);
+      if (last === undefined) return found;
+      after = last.id;
+    }
+  }
+  const packs: StoredTable['packs'][number][] = [];
+  const records: StoredTable['records'][number][] = [];
+  await rows.readAll(table, {
+    packsPerRead: 64,
+    recordsPerRead: 1000,
+    onPacks: (part) => {
+      packs.push(...part);
+    },
+    onRecords: (part) => {
+      records.push(...part);
+    },
+  });
+  return currentRows({ packs, records });
+}
+
 /** Must be the first use of the tables in this page's life: hydration happens once. */
 export async function hydrateFigure(): Promise<HydrateFigure> {
   const start = performance.now();
@@ -92,14 +122,7 @@ export async function hydrateFigure(): Promise<HydrateFigure> {
 
   const texts: string[] = [];
   for (const name of SYNC_TABLES) {
-    let after: string | null = null;
-    for (;;) {
-      const page = await browserKeyValueStore().rows.readPage(name, after, 1000);
-      for (const row of page) texts.push(row.text);
-      const last = page.at(-1);
-      if (last === undefined) break;
-      after = last.id;
-    }
+    for (const row of (await storedRows(name)).values()) texts.push(row.text);
   }
   let parsed = 0;
   const floorMs = fastestOf(() => {

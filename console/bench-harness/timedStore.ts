@@ -4,6 +4,7 @@
  * until every debounced write has landed before the next measurement.
  */
 import type { KeyValueStore } from '../core/platform/keyValueStore';
+import type { TableRowStore } from '../core/platform/tableRowStore';
 
 /** The key a timed write of outbox entries is recorded under. */
 export const OUTBOX_WRITE_KEY = 'outbox entries';
@@ -60,6 +61,23 @@ export function createTimedStore(inner: KeyValueStore): TimedStore {
     });
   }
 
+  /** The packed reads and writes of `inner`, when it has them, timed like the others. */
+  function packedRows(): Pick<TableRowStore, 'writePacked' | 'readAll'> {
+    const rows = inner.rows;
+    if (rows.writePacked === undefined || rows.readAll === undefined) return {};
+    return {
+      readAll: (table, parts) => rows.readAll?.(table, parts) ?? Promise.resolve(),
+      writePacked(table, write) {
+        let chars = 0;
+        for (const row of write.puts) chars += row.text.length;
+        for (const { pack } of write.packs) for (const text of pack.texts) chars += text.length;
+        return timed(rowsWriteKey(table), chars, () =>
+          rows.writePacked === undefined ? Promise.resolve() : rows.writePacked(table, write),
+        );
+      },
+    };
+  }
+
   return {
     writes,
     get: (key) => inner.get(key),
@@ -83,6 +101,7 @@ export function createTimedStore(inner: KeyValueStore): TimedStore {
       },
       moveIn: (table, legacyKey, rows) => track(() => inner.rows.moveIn(table, legacyKey, rows)),
       clear: (table, legacyKey) => track(() => inner.rows.clear(table, legacyKey)),
+      ...packedRows(),
     },
     outbox: {
       readAll: () => inner.outbox.readAll(),

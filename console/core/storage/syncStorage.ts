@@ -16,7 +16,7 @@ import {
   type KeyValueStore,
   type WriteOptions,
 } from '../platform/keyValueStore';
-import type { StoredRow } from '../platform/tableRowStore';
+import type { PackedWrite, ReadParts, StoredRow } from '../platform/tableRowStore';
 
 export const SYNC_KEY_PREFIX = 'kovrin.sync.';
 
@@ -181,6 +181,38 @@ export const tableRows = {
       return true;
     } catch (error) {
       warnRows('move', table, error);
+      return false;
+    }
+  },
+
+  /** Whether the store takes packed writes (else every row is a record of its own). */
+  packs(): boolean {
+    const rows = backend().rows;
+    return rows.writePacked !== undefined && rows.readAll !== undefined;
+  },
+
+  /** One packed write, all or nothing; false when it could not be stored. */
+  async writePacked(table: string, write: PackedWrite): Promise<boolean> {
+    try {
+      const rows = backend().rows;
+      if (rows.writePacked === undefined) throw new Error('this store takes no packs');
+      await rows.writePacked(table, write);
+      return true;
+    } catch (error) {
+      warnRows('write', table, error);
+      return false;
+    }
+  },
+
+  /** Reads every pack and record of the table into `parts`; false when it could not. */
+  async readAll(table: string, parts: ReadParts): Promise<boolean> {
+    try {
+      const rows = backend().rows;
+      if (rows.readAll === undefined) throw new Error('this store takes no packs');
+      await rows.readAll(table, parts);
+      return true;
+    } catch (error) {
+      warnRows('read', table, error);
       return false;
     }
   },

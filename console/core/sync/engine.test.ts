@@ -206,6 +206,56 @@ describe('pull', () => {
     },
   );
 
+  it.each([
+    ['a page as the backend writes it', '{"changes":{},"has_more":true,"next_cursor":"c2"}', 'c2'],
+    ['trailing white space', '{"has_more":true,"next_cursor":"eyJhIjoxfQ=="}\n', 'eyJhIjoxfQ=='],
+    ['the last page', '{"changes":{},"has_more":false,"next_cursor":""}', null],
+    ['a cursor with an escape', '{"has_more":true,"next_cursor":"c\\"2"}', null],
+    ['the fields in another order', '{"next_cursor":"c2","has_more":true}', null],
+  ])('reads the next cursor off the end of %s', (_label, text, cursor) => {
+    expect(engine.cursorAtEnd(text)).toBe(cursor);
+  });
+
+  it('pulls every page of an answer whose cursor is not at its end', async () => {
+    harness.backend.on('GET', '/sync/pull', (request) => {
+      const page = Number(request.url.searchParams.get('cursor') ?? '0');
+      return jsonResponse(200, {
+        next_cursor: page === 2 ? '' : String(page + 1),
+        has_more: page !== 2,
+        changes: { products: [{ _id: `p${page}` }] },
+        server_time: SERVER_TIME,
+      });
+    });
+    await start();
+    expect(pulls().map((request) => request.url.searchParams.get('cursor'))).toEqual([
+      null,
+      '1',
+      '2',
+    ]);
+    expect(tables.readTable('products')).toHaveLength(3);
+  });
+
+  it('merges a pull in batches that grow with the table, not one snapshot per page', async () => {
+    harness.backend.on('GET', '/sync/pull', (request) => {
+      const page = Number(request.url.searchParams.get('cursor') ?? '0');
+      const rows = [{ _id: `p${page}`, updated_at: 'a' }];
+      return page === 9
+        ? pullPage({ products: rows })
+        : pullPage({ products: rows }, { next: String(page + 1) });
+    });
+    const products = tables.getTableStore('products');
+    const seen: number[] = [];
+    products.subscribe(() => seen.push(products.getSnapshot().rows.size));
+
+    await start();
+
+    expect(pulls()).toHaveLength(10);
+    // The first page at once, so a new till shows products; then each batch as large as
+    // the table, and what is left at the end.
+    expect(seen.filter((size, index) => size !== seen[index - 1])).toEqual([1, 2, 4, 8, 10]);
+    expect(status()).toMatchObject({ lastPulledAt: SERVER_TIME, lastError: null });
+  });
+
   it('goes on from the cursor after the page limit instead of recording a partial pull', async () => {
     harness.backend.on('GET', '/sync/pull', (request) => {
       const page = Number(request.url.searchParams.get('cursor') ?? '0');

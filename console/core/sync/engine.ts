@@ -23,6 +23,7 @@ import {
 import {
   cancelInterval,
   cancelTimer,
+  now,
   startInterval,
   startTimer,
   type IntervalId,
@@ -194,10 +195,53 @@ export function pull(): Promise<void> {
   return track(runPull(session));
 }
 
+type PullAnswer = ReturnType<typeof syncRequest>;
+
+// A page that has more ends with its cursor, as the backend writes it.
+const CURSOR_AT_END = /"has_more":true,"next_cursor":"([^"\\]+)"\}\s*$/;
+
+/** The cursor a page's text ends with; null when it has none (or is written otherwise). */
+export function cursorAtEnd(text: string): string | null {
+  return CURSOR_AT_END.exec(text.slice(-1024))?.[1] ?? null;
+}
+
+/**
+ * Rows of one pull are merged into a table in batches that grow with it: each merge
+ * copies the table's row map and every screen showing the table derives its view from
+ * all of its rows again (the till its whole catalogue), so merging each 500-row page of a
+ * first pull made that work grow with the square of the table. A table's waiting rows
+ * are merged once they are as many as the table holds (the first page at once, so a new
+ * till shows products), at most PULL_MERGE_MAX_ROWS, or PULL_MERGE_MAX_MS after the last
+ * merge on a slow link.
+ */
+export const PULL_MERGE_MAX_ROWS = 8000;
+export const PULL_MERGE_MAX_MS = 1000;
+
 async function runPull(live: Session): Promise<void> {
   const mine = live.epoch;
   runningPull = mine;
   publishSyncStatus({ syncing: true, lastError: null });
+  const changedTables = new Set<SyncTableName>();
+  // Rows pulled and not yet merged, per table in page order.
+  const waiting = new Map<SyncTableName, unknown[]>();
+  const lastMerge = new Map<SyncTableName, number>();
+  const merge = (table: SyncTableName, rows: readonly unknown[]) => {
+    waiting.delete(table);
+    lastMerge.set(table, now());
+    if (getTableStore(table).applyRows(rows)) changedTables.add(table);
+  };
+  const mergeDue = () => {
+    for (const [table, rows] of waiting) {
+      const held = getTableStore(table).getSnapshot().rows.size;
+      const due =
+        rows.length >= Math.min(held, PULL_MERGE_MAX_ROWS) ||
+        now() - (lastMerge.get(table) ?? -Infinity) >= PULL_MERGE_MAX_MS;
+      if (due) merge(table, rows);
+    }
+  };
+  const mergeWaiting = () => {
+    for (const [table, rows] of waiting) merge(table, rows);
+  };
   try {
     const resume = resumePull;
     resumePull = null;
@@ -205,42 +249,78 @@ async function runPull(live: Session): Promise<void> {
     let cursor = resume?.cursor ?? '';
     let serverTime: string | null = null;
     let complete = false;
-    const changedTables = new Set<SyncTableName>();
-
-    for (let page = 0; page < MAX_PULL_PAGES; page += 1) {
+    // Pages asked for on the cursor read off the end of the page before them, by number.
+    const early = new Map<number, { cursor: string; answer: PullAnswer }>();
+    const fetchPage = (from: string, page: number): PullAnswer => {
       const query = new URLSearchParams();
       if (since !== '') query.set('since', since);
-      if (cursor !== '') query.set('cursor', cursor);
+      if (from !== '') query.set('cursor', from);
       const search = query.toString();
       const url = `${live.getBaseURL()}/sync/pull${search === '' ? '' : `?${search}`}`;
-      const answer = await syncRequest(requestDeps(live), url, { method: 'GET' });
-      if (current(mine) === null) return;
-      if (isSignOfLife(answer.status)) backendAnswered();
-      if (answer.status === 401) {
-        publishSyncStatus({ online: true, syncing: false, lastError: 'unauthorized' });
-        return;
-      }
-      if (answer.status < 200 || answer.status >= 300) {
-        throw new SyncFailure(`pull HTTP ${answer.status}`);
-      }
-      const body = answer.body;
-      if (!isRecord(body)) throw new SyncFailure('unreadable answer from the backend');
-      const time = nonEmptyText(body.server_time);
-      if (time !== null) serverTime = time;
-      if (isRecord(body.changes)) {
-        for (const [table, rows] of Object.entries(body.changes)) {
-          // Rows of a table this console does not keep have nowhere to go.
-          if (isSyncTable(table) && Array.isArray(rows) && getTableStore(table).applyRows(rows)) {
-            changedTables.add(table);
+      return syncRequest(requestDeps(live), url, {
+        method: 'GET',
+        // The next page is on its way while this one is parsed, merged and written.
+        beforeParse: (text) => {
+          const next = page + 1 < MAX_PULL_PAGES ? cursorAtEnd(text) : null;
+          if (next === null || current(mine) === null) return;
+          const answer = fetchPage(next, page + 1);
+          // Awaited on its turn of the loop; a pull that stops first drops it.
+          answer.catch(() => undefined);
+          early.set(page + 1, { cursor: next, answer });
+        },
+      });
+    };
+    let nextPage = fetchPage(cursor, 0);
+
+    try {
+      for (let page = 0; page < MAX_PULL_PAGES; page += 1) {
+        const answer = await nextPage;
+        if (current(mine) === null) return;
+        if (isSignOfLife(answer.status)) backendAnswered();
+        if (answer.status === 401) {
+          publishSyncStatus({ online: true, syncing: false, lastError: 'unauthorized' });
+          return;
+        }
+        if (answer.status < 200 || answer.status >= 300) {
+          throw new SyncFailure(`pull HTTP ${answer.status}`);
+        }
+        const body = answer.body;
+        if (!isRecord(body)) throw new SyncFailure('unreadable answer from the backend');
+        const time = nonEmptyText(body.server_time);
+        if (time !== null) serverTime = time;
+        const next = nonEmptyText(body.next_cursor);
+        const more = body.has_more === true && next !== null;
+        if (more && page + 1 < MAX_PULL_PAGES) {
+          const asked = early.get(page + 1);
+          if (asked?.cursor === next) {
+            nextPage = asked.answer;
+          } else {
+            // A page whose cursor could not be read off its end: ask now.
+            nextPage = fetchPage(next, page + 1);
+            nextPage.catch(() => undefined);
           }
         }
+        early.delete(page + 1);
+        if (isRecord(body.changes)) {
+          for (const [table, rows] of Object.entries(body.changes)) {
+            // Rows of a table this console does not keep have nowhere to go.
+            if (!isSyncTable(table) || !Array.isArray(rows) || rows.length === 0) continue;
+            const queued = waiting.get(table);
+            if (queued === undefined) waiting.set(table, rows);
+            else for (const row of rows as unknown[]) queued.push(row);
+          }
+        }
+        mergeDue();
+        if (!more) {
+          complete = true;
+          break;
+        }
+        cursor = next;
       }
-      const next = nonEmptyText(body.next_cursor);
-      if (body.has_more !== true || next === null) {
-        complete = true;
-        break;
-      }
-      cursor = next;
+    } finally {
+      // What was pulled before a stop at the limit, a failure or a refusal is kept, as
+      // each page was when it was merged on arrival; an ended session keeps nothing.
+      if (current(mine) !== null) mergeWaiting();
     }
 
     if (!complete) {

@@ -41,7 +41,12 @@ export interface SyncRequestDeps {
 export async function syncRequest(
   deps: SyncRequestDeps,
   url: string,
-  init: { method: string; body?: string },
+  init: {
+    method: string;
+    body?: string;
+    /** Given a successful answer's text before it is parsed. */
+    beforeParse?: (text: string) => void;
+  },
 ): Promise<{ status: number; body: unknown }> {
   const controller = new AbortController();
   deps.inFlight.add(controller);
@@ -56,10 +61,12 @@ export async function syncRequest(
     const headers: Record<string, string> = { 'Content-Type': 'application/json' };
     const token = await deps.getToken();
     if (token !== null) headers.Authorization = `Bearer ${token}`;
-    const response = await deps.fetch(url, { ...init, headers, signal: controller.signal });
+    const { beforeParse, ...request } = init;
+    const response = await deps.fetch(url, { ...request, headers, signal: controller.signal });
     cancelTimer(slowTimer);
     const text = await response.text();
     if (!response.ok) return { status: response.status, body: null };
+    beforeParse?.(text);
     try {
       return { status: response.status, body: JSON.parse(text) as unknown };
     } catch {

@@ -442,6 +442,137 @@ describe('stored rows over a restart', () => {
   });
 });
 
+describe('a pull stored in packs', () => {
+  /** The keys of every record of the rows store, read past the console's modules. */
+  function storedKeys(): Promise<IDBValidKey[]> {
+    return new Promise((resolve, reject) => {
+      const open = factory.open('kovrin-sync');
+      open.onerror = () => {
+        reject(open.error ?? new Error('could not open kovrin-sync'));
+      };
+      open.onsuccess = () => {
+        const read = open.result.transaction('rows').objectStore('rows').getAllKeys();
+        read.onsuccess = () => {
+          open.result.close();
+          resolve(read.result);
+        };
+      };
+    });
+  }
+  const packKeys = async () =>
+    (await storedKeys()).filter((key) => Array.isArray((key as unknown[])[1]));
+  const rowKeys = async () =>
+    (await storedKeys()).filter((key) => !Array.isArray((key as unknown[])[1]));
+
+  // More rows than one pack holds, in an order that is not the order of their ids.
+  const pulled = (count: number, updatedAt: string) =>
+    Array.from({ length: count }, (_, n) => ({
+      _id: `p${(n * 7919) % count}`,
+      title: `Unga ${(n * 7919) % count}`,
+      updated_at: updatedAt,
+    }));
+
+  async function restart(): Promise<void> {
+    await startConsole();
+    await tables.hydrateAll();
+  }
+
+  it('is stored as a few packs and loads back in its order', async () => {
+    await tables.hydrateAll();
+    const rows = pulled(1234, 'a');
+    const products = tables.getTableStore('products');
+    products.applyRows(rows);
+    await products.flushNow();
+    expect(await packKeys()).toHaveLength(3);
+    expect(await rowKeys()).toHaveLength(0);
+    expect(await storedTable('products')).toEqual(rows);
+
+    await restart();
+    expect(rowsOf('products')).toEqual(rows);
+  });
+
+  it('keeps later changes to packed rows over a restart, and drops packs nothing needs', async () => {
+    await tables.hydrateAll();
+    const products = tables.getTableStore('products');
+    products.applyRows(pulled(600, 'a'));
+    await products.flushNow();
+    // A sale's stock change and a removal each store a record of their own.
+    products.applyLocal('upsert', { _id: 'p5', stock: 3 });
+    products.applyLocal('delete', { _id: 'p7' });
+    await products.flushNow();
+    expect(await packKeys()).toHaveLength(2);
+    expect(await rowKeys()).toHaveLength(2);
+
+    await restart();
+    const loaded = tables.getTableStore('products').getSnapshot().rows;
+    expect(loaded.get('p5')).toEqual({ _id: 'p5', title: 'Unga 5', updated_at: 'a', stock: 3 });
+    expect(loaded.has('p7')).toBe(false);
+    expect(loaded.size).toBe(599);
+
+    // A later pull of every row, p7 back among them, supersedes both packs and records.
+    tables.getTableStore('products').applyRows(pulled(600, 'b'));
+    await tables.getTableStore('products').flushNow();
+    expect(await packKeys()).toHaveLength(2);
+    expect(await rowKeys()).toHaveLength(0);
+    const held = rowsOf('products');
+    expect(held).toHaveLength(600);
+
+    await restart();
+    expect(rowsOf('products')).toEqual(held);
+  });
+
+  it('forgets a removed row once the last pack holding it is gone', async () => {
+    await tables.hydrateAll();
+    const products = tables.getTableStore('products');
+    products.applyRows(pulled(150, 'a'));
+    await products.flushNow();
+    products.applyLocal('delete', { _id: 'p1' });
+    await products.flushNow();
+    // Every other row moves to a new pack: the old one holds only the removed row.
+    products.applyRows(pulled(150, 'b').filter((row) => row._id !== 'p1'));
+    await products.flushNow();
+    expect(await packKeys()).toHaveLength(1);
+    expect(await rowKeys()).toHaveLength(0);
+
+    await restart();
+    expect(rowsOf('products')).toHaveLength(149);
+    expect(tables.getTableStore('products').getSnapshot().rows.has('p1')).toBe(false);
+  });
+
+  it('writes a pack again after a failed write, superseding the record it had not yet', async () => {
+    await tables.hydrateAll();
+    const products = tables.getTableStore('products');
+    products.applyRows(pulled(150, 'a'));
+    await products.flushNow();
+    products.applyLocal('upsert', { _id: 'p1', stock: 2 });
+    await products.flushNow();
+    expect(await rowKeys()).toHaveLength(1);
+
+    vi.spyOn(sync.tableRows, 'writePacked').mockResolvedValueOnce(false);
+    products.applyRows(pulled(150, 'b'));
+    await products.flushNow();
+    // Not stored: the next change writes the pull again, and drops p1's older record.
+    products.applyLocal('upsert', { _id: 'p2', stock: 5 });
+    await products.flushNow();
+    expect(await rowKeys()).toHaveLength(0);
+
+    await restart();
+    const loaded = tables.getTableStore('products').getSnapshot().rows;
+    expect(loaded.get('p1')).toEqual({ _id: 'p1', title: 'Unga 1', updated_at: 'b' });
+    expect(loaded.size).toBe(150);
+  });
+
+  it('is removed with the table on sign-out', async () => {
+    await tables.hydrateAll();
+    tables.getTableStore('products').applyRows(pulled(300, 'a'));
+    await tables.getTableStore('products').flushNow();
+    await tables.clearAllTables();
+    expect(await storedKeys()).toEqual([]);
+    await restart();
+    expect(rowsOf('products')).toEqual([]);
+  });
+});
+
 describe('writing a large table', () => {
   interface HeldWrite {
     table: string;

@@ -8,12 +8,19 @@
  * together by one further write after it. Each stored row carries its place in the map,
  * so a reload gives the rows back in the order the page had them.
  *
+ * Where the store keeps packs, a write of many rows (a pull's) stores them in packs of a
+ * few hundred rather than a record each, and loading reads the packs back whole: the
+ * browser's cost is mostly per record, and per-row records made a first pull's writes and
+ * every later load take many times the parse of the same text. `packBook.ts` knows where
+ * each row is stored; a later change to a packed row stores the row's own record.
+ *
  * A table that an earlier build stored whole under one key is moved into rows when it is
  * first loaded, in one transaction that also removes the key: a kill at any moment leaves
  * either the whole table (moved again at the next start) or its rows, never neither.
  */
 import { cancelTimer, startTimer, type TimerId } from '../platform/clock';
 import type { StoredRow } from '../platform/tableRowStore';
+import { createPackBook, PACK_MIN_ROWS, PACK_ROWS } from './packBook';
 import { KEYS, storage, tableRows } from '../storage/syncStorage';
 import { isRecord } from '../json';
 import {
@@ -32,6 +39,8 @@ export const FLUSH_DELAY_MS = 200;
 export const READ_PAGE_ROWS = 500;
 /** Rows stored or removed per write transaction. */
 export const WRITE_ROWS = 500;
+/** Packs read per request while loading (a few megabytes of text). */
+export const READ_PACKS = 8;
 
 /** A new object for every change, so identity tells a reader that something changed. */
 export interface TableSnapshot {
@@ -108,6 +117,7 @@ export function createTableStore(table: string): TableStore {
   // Changes made before the stored rows were loaded, replayed over them once they are.
   let journal: Change[] = [];
   let clears = 0;
+  const book = createPackBook();
 
   function notify(): void {
     for (const listener of [...listeners]) {
@@ -168,6 +178,10 @@ export function createTableStore(table: string): TableStore {
         }
         puts.push({ id, at, text: rowText(row) });
       }
+      if (tableRows.packs()) {
+        await writePacked(puts, deletes, slices, clearsAtStart);
+        return;
+      }
       // In transactions of a bounded size with the page's turn between them: handing
       // IndexedDB a pull's thousands of rows at once would hold the page while it copies.
       for (let from = 0; from < Math.max(puts.length, deletes.length); from += WRITE_ROWS) {
@@ -187,6 +201,44 @@ export function createTableStore(table: string): TableStore {
       writing = false;
       if (dirty) scheduleFlush();
     });
+  }
+
+  /**
+   * Writes rows to a store that keeps packs: many rows as packs of PACK_ROWS, a few as
+   * records of their own, one transaction each with the page's turn between them.
+   */
+  async function writePacked(
+    puts: readonly StoredRow[],
+    deletes: readonly string[],
+    slices: WorkSlices,
+    clearsAtStart: number,
+  ): Promise<void> {
+    const asPacks = puts.length >= PACK_MIN_ROWS;
+    const step = asPacks ? PACK_ROWS : WRITE_ROWS;
+    for (let from = 0; from < Math.max(puts.length, deletes.length); from += step) {
+      if (from > 0) await slices.nextSlice();
+      if (clears !== clearsAtStart) return;
+      const planned = book.plan(
+        puts.slice(from, from + step),
+        deletes.slice(from, from + step),
+        asPacks,
+      );
+      const { write } = planned;
+      // A write of records alone is the plain one.
+      const plain =
+        write.packs.length === 0 && write.removals.length === 0 && write.dropPacks.length === 0;
+      const stored = plain
+        ? await tableRows.write(table, write.puts, write.deletes)
+        : await tableRows.writePacked(table, write);
+      if (clears !== clearsAtStart) return;
+      if (!stored) {
+        // Not stored: the next change writes these rows again with its own.
+        for (const row of puts.slice(from)) dirtyIds.add(row.id);
+        for (const id of deletes.slice(from)) dirtyIds.add(id);
+        return;
+      }
+      planned.committed();
+    }
   }
 
   function install(rows: RowMap, change: Change | null): void {
@@ -226,8 +278,61 @@ export function createTableStore(table: string): TableStore {
     return (await tableRows.moveIn(table, records)) ? [] : unmoved;
   }
 
+  /**
+   * The rows of a store that keeps packs: each pack is parsed as it lands, while the next
+   * is read, then the records are laid over them. A pack's entry that a later pack or a
+   * record supersedes is parsed for nothing; a pack left with none current is dropped by
+   * the next write.
+   */
+  async function readPacked(): Promise<LoadedRow[]> {
+    const clearsAtStart = clears;
+    // A clear meanwhile emptied the book: what is read now is being removed.
+    const cleared = () => clears !== clearsAtStart;
+    const current = new Map<string, LoadedRow>();
+    const slices = startSlicedWork();
+    const read = await tableRows.readAll(table, {
+      packsPerRead: READ_PACKS,
+      recordsPerRead: READ_PAGE_ROWS,
+      async onPacks(packs) {
+        if (cleared()) return;
+        for (const { number, pack } of packs) {
+          book.loadedPack(number, pack.ids);
+          for (let index = 0; index < pack.ids.length; index += 1) {
+            await sliceTurn(slices);
+            const loaded = loadedRow({
+              id: pack.ids[index],
+              at: pack.ats[index],
+              text: pack.texts[index],
+            });
+            const id = pack.ids[index];
+            if (loaded !== null) current.set(loaded.id, loaded);
+            else if (id !== undefined) current.delete(id);
+          }
+        }
+      },
+      async onRecords(records) {
+        if (cleared()) return;
+        for (const record of records) {
+          await sliceTurn(slices);
+          if ('removed' in record) {
+            book.loadedRecord(record.id, true);
+            current.delete(record.id);
+            continue;
+          }
+          book.loadedRecord(record.id, false);
+          const loaded = loadedRow(record);
+          if (loaded !== null) current.set(loaded.id, loaded);
+          // A record that cannot be read still hides the pack's older entry of its row.
+          else current.delete(record.id);
+        }
+      },
+    });
+    return read ? [...current.values()] : [];
+  }
+
   /** The stored rows, read a page at a time with the page kept running. */
   async function readRows(): Promise<LoadedRow[]> {
+    if (tableRows.packs()) return readPacked();
     const found: LoadedRow[] = [];
     const slices = startSlicedWork();
     let after: string | null = null;
@@ -340,6 +445,7 @@ export function createTableStore(table: string): TableStore {
       dirtyIds = new Set();
       places.clear();
       nextPlace = 0;
+      book.clear();
       clears += 1;
       // The stored rows are being removed, so there is nothing left to load.
       hydrated = true;
