@@ -562,6 +562,40 @@ describe('a pull stored in packs', () => {
     expect(loaded.size).toBe(150);
   });
 
+  it('lets a row record that another page stored late win over a pack only when it is newer', async () => {
+    /** Stores a row record the way another page's flush would, past this page's modules. */
+    function storeRecord(row: { _id: string; updated_at: string }): Promise<void> {
+      return new Promise((resolve, reject) => {
+        const open = factory.open('kovrin-sync');
+        open.onerror = () => {
+          reject(open.error ?? new Error('could not open kovrin-sync'));
+        };
+        open.onsuccess = () => {
+          const transaction = open.result.transaction('rows', 'readwrite');
+          transaction
+            .objectStore('rows')
+            .put({ id: row._id, at: 0, text: JSON.stringify(row) }, ['products', row._id]);
+          transaction.oncomplete = () => {
+            open.result.close();
+            resolve();
+          };
+        };
+      });
+    }
+    await tables.hydrateAll();
+    const products = tables.getTableStore('products');
+    products.applyRows(pulled(150, 'b'));
+    await products.flushNow();
+    await storeRecord({ _id: 'p3', updated_at: 'a' });
+    await storeRecord({ _id: 'p4', updated_at: 'c' });
+
+    await restart();
+    const loaded = tables.getTableStore('products').getSnapshot().rows;
+    expect(loaded.get('p3')).toEqual({ _id: 'p3', title: 'Unga 3', updated_at: 'b' });
+    expect(loaded.get('p4')).toEqual({ _id: 'p4', updated_at: 'c' });
+    expect(loaded.size).toBe(150);
+  });
+
   it('is removed with the table on sign-out', async () => {
     await tables.hydrateAll();
     tables.getTableStore('products').applyRows(pulled(300, 'a'));

@@ -76,6 +76,15 @@ interface LoadedRow {
   readonly row: Row;
 }
 
+/** Whether a pack's entry is strictly later than a row record of the same row. */
+function packedIsNewer(packed: Row, record: Row): boolean {
+  const packedTime = packed.updated_at;
+  const recordTime = record.updated_at;
+  return (
+    typeof packedTime === 'string' && typeof recordTime === 'string' && packedTime > recordTime
+  );
+}
+
 /** The row a stored record holds, or null for a record that is not one of ours. */
 function loadedRow(stored: unknown): LoadedRow | null {
   if (!isRecord(stored)) return null;
@@ -321,6 +330,13 @@ export function createTableStore(table: string): TableStore {
           }
           book.loadedRecord(record.id, false);
           const loaded = loadedRow(record);
+          // This page's writes drop the records a pack supersedes, but another page's late
+          // flush can leave an older record beside a newer pack: the rows' own merge rule
+          // (the later `updated_at`) decides, as it would have in memory.
+          const packed = loaded === null ? undefined : current.get(loaded.id);
+          if (loaded !== null && packed !== undefined && packedIsNewer(packed.row, loaded.row)) {
+            continue;
+          }
           if (loaded !== null) current.set(loaded.id, loaded);
           // A record that cannot be read still hides the pack's older entry of its row.
           else current.delete(record.id);
