@@ -114,6 +114,9 @@ TEST_F(ProductsTest, BarcodesAreUniqueWithinAStoreOnly) {
   const std::string token = newStore("barcodes");
   const std::string first =
       created("/products", {{"title", "Cola 500ml"}, {"barcode", "6161007700028"}}, token)["_id"];
+  // A code that JSON spells with escapes is found as surely as digits are.
+  const std::string escaped = "LOT \"7\"\\b/\xc3\xa9";
+  created("/products", {{"title", "Loose tea"}, {"barcode", escaped}}, token);
 
   struct Case {
     const char* label;
@@ -128,6 +131,9 @@ TEST_F(ProductsTest, BarcodesAreUniqueWithinAStoreOnly) {
       {"with blanks around it",
        {{"title", "Cola again"}, {"barcode", " 6161007700028 "}},
        "barcode"},
+      {"spelt with escapes in JSON",
+       {{"title", "Tea pack"}, {"variants", {{{"name", "1kg"}, {"barcode", escaped}}}}},
+       "variants[0].barcode"},
   };
   for (const auto& test : taken) {
     JsonAnswer answer = call("POST", "/products", test.body, token);

@@ -7,6 +7,7 @@
 
 #include "catalogue/json_fields.h"
 #include "http/http_error.h"
+#include "http/json_limits.h"
 
 namespace kovrin::backend::catalogue {
 namespace {
@@ -142,11 +143,16 @@ ListPage findProducts(Session& session, const ProductQuery& query) {
 std::optional<std::string> productWithBarcode(Session& session, const std::string& sellerId,
                                               const std::string& barcode,
                                               const std::string& exceptId) {
+  // A stored body holding the barcode holds it as JSON writes it, so a plain search of
+  // the text for that spelling passes over every other product without parsing its JSON:
+  // a save at a shop of 20,000 products no longer parses all of them.
+  const std::string written = writeJson(Json(barcode));
   auto statement = session.prepare(
       "SELECT id FROM documents WHERE seller_id = ?1 AND collection = 'products' AND deleted = 0 "
-      "AND id != ?3 AND (json_extract(body, '$.barcode') = ?2 OR EXISTS (SELECT 1 FROM "
-      "json_each(body, '$.variants') v WHERE json_extract(v.value, '$.barcode') = ?2))");
-  statement.bind(1, sellerId).bind(2, barcode).bind(3, exceptId);
+      "AND id != ?3 AND instr(body, ?4) > 0 AND (json_extract(body, '$.barcode') = ?2 OR "
+      "EXISTS (SELECT 1 FROM json_each(body, '$.variants') v WHERE "
+      "json_extract(v.value, '$.barcode') = ?2))");
+  statement.bind(1, sellerId).bind(2, barcode).bind(3, exceptId).bind(4, written);
   std::optional<std::string> found;
   if (statement.step()) {
     found = statement.text(0);
