@@ -1,5 +1,5 @@
 import { ShoppingCart, UserRound, X } from 'lucide-react';
-import { useMemo, useState } from 'react';
+import { memo, useMemo, useState } from 'react';
 import { Button, EmptyState, IconButton, TextField } from '../../ui';
 import { toCents } from '../../core/money';
 import { useSeller } from '../../core/session/authStore';
@@ -21,6 +21,7 @@ import {
   useSaleCustomer,
 } from './tillStore';
 import type { Product } from '../../catalogue/productRecord';
+import type { CartLine } from './cart';
 import { useKioskActive } from '../../core/frame/kioskState';
 import { useSyncStatus } from '../../core/sync/useSyncStatus';
 import { PromoCode } from './promo/PromoCode';
@@ -74,6 +75,41 @@ function DiscountField() {
   );
 }
 
+/**
+ * One cart line. Memoised: a scan changes one line (or adds one) and hands the others
+ * back as they were, so a long cart redraws the line that changed, not every line.
+ */
+const CartLineItem = memo(function CartLineItem({
+  line,
+  products,
+}: {
+  line: CartLine;
+  products: ReadonlyMap<string, Product>;
+}) {
+  return (
+    <li>
+      <button
+        type="button"
+        className="pos-line"
+        onClick={() => {
+          const product = products.get(line.product_id);
+          if (product !== undefined) openProductDialog({ kind: 'edit', product, line });
+        }}
+      >
+        <ProductPicture url={line.image} className="pos-line__image" />
+        <span className="pos-line__body">
+          <span className="pos-line__title">{line.title}</span>
+          <span className="pos-line__detail">
+            {line.variant_name !== '' ? `${line.variant_name} · ` : ''}
+            {fmtMoney(toCents(line.price))} × {line.quantity}
+          </span>
+        </span>
+        <span className="pos-line__total">{fmtMoney(lineTotalCents(line))}</span>
+      </button>
+    </li>
+  );
+});
+
 /** The cart: lines, customer, discount, note, totals and the charge button. */
 export function CartPanel({ products }: { products: ReadonlyMap<string, Product> }) {
   const lines = useCartLines();
@@ -113,26 +149,7 @@ export function CartPanel({ products }: { products: ReadonlyMap<string, Product>
         ) : (
           <ul className="pos-cart__lines" aria-label="Cart lines">
             {lines.map((line) => (
-              <li key={line.key}>
-                <button
-                  type="button"
-                  className="pos-line"
-                  onClick={() => {
-                    const product = products.get(line.product_id);
-                    if (product !== undefined) openProductDialog({ kind: 'edit', product, line });
-                  }}
-                >
-                  <ProductPicture url={line.image} className="pos-line__image" />
-                  <span className="pos-line__body">
-                    <span className="pos-line__title">{line.title}</span>
-                    <span className="pos-line__detail">
-                      {line.variant_name !== '' ? `${line.variant_name} · ` : ''}
-                      {fmtMoney(toCents(line.price))} × {line.quantity}
-                    </span>
-                  </span>
-                  <span className="pos-line__total">{fmtMoney(lineTotalCents(line))}</span>
-                </button>
-              </li>
+              <CartLineItem key={line.key} line={line} products={products} />
             ))}
           </ul>
         )}

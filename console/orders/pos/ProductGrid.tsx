@@ -1,6 +1,6 @@
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { Package, PackageOpen } from 'lucide-react';
-import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { memo, useCallback, useLayoutEffect, useRef, useState } from 'react';
 import { EmptyState } from '../../ui';
 import type { Product } from '../../catalogue/productRecord';
 import { toCents } from '../../core/money';
@@ -94,9 +94,15 @@ export function ProductGrid({
     latestOnOpen.current(product);
   }, []);
 
-  useEffect(() => {
+  // Measured before the first paint, so the grid opens with its columns for this width
+  // instead of two columns redrawn a frame later when the observer first reports.
+  useLayoutEffect(() => {
     const element = scrollRef.current;
     if (element === null) return;
+    const style = getComputedStyle(element);
+    setWidth(
+      element.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight),
+    );
     const observer = new ResizeObserver((entries) => {
       setWidth(entries[0]?.contentRect.width ?? 0);
     });

@@ -39,25 +39,81 @@ interface GridIndex {
  * table changes, so the sort by title runs once per table version, not once per key.
  */
 const gridIndexes = new WeakMap<readonly Product[], GridIndex>();
+/** The order of the index made last: a new table version is sorted starting from it. */
+let lastByTitle: readonly Product[] | null = null;
+/** Each product's search texts, kept with the product (products are never changed). */
+const searchFields = new WeakMap<Product, readonly string[]>();
+
+/**
+ * A key that puts titles nearly in the collator's order at a fraction of its cost: lower
+ * case, and each run of digits by its value (its length first, leading zeros dropped).
+ * Only a first guess: the sort that follows compares with the collator itself.
+ */
+function roughTitleKey(title: string): string {
+  return title.toLowerCase().replace(/\d+/g, (digits) => {
+    const value = digits.replace(/^0+(?=\d)/, '');
+    return String.fromCharCode(0x30 + Math.min(value.length, 48)) + value;
+  });
+}
+
+/**
+ * Sellable products by title, ties in table order. Comparing with the collator costs far
+ * more than the rest of the work, and the sort (a merge sort that finds runs already in
+ * order) needs only about one comparison per product on a list in order or nearly so. So
+ * the list is first put nearly in order: the products kept from the previous version in
+ * its order, then the others by the rough key; and then it is sorted for real.
+ */
+function sortByTitle(products: readonly Product[], previous: readonly Product[] | null): Product[] {
+  const sellable = products.filter(isSellable);
+  const place = new Map<Product, number>();
+  sellable.forEach((product, at) => place.set(product, at));
+  const kept = previous === null ? [] : previous.filter((product) => place.has(product));
+  const keptSet = new Set(kept);
+  const fresh = keptSet.size === 0 ? sellable : sellable.filter((product) => !keptSet.has(product));
+  const keys = new Map(fresh.map((product) => [product, roughTitleKey(product.title)]));
+  const keyOf = (product: Product) => keys.get(product) ?? '';
+  fresh.sort((a, b) => {
+    const ka = keyOf(a);
+    const kb = keyOf(b);
+    return ka < kb ? -1 : ka > kb ? 1 : 0;
+  });
+  const placeOf = (product: Product) => place.get(product) ?? 0;
+  return kept
+    .concat(fresh)
+    .sort((a, b) => TITLE_ORDER.compare(a.title, b.title) || placeOf(a) - placeOf(b));
+}
 
 function gridIndexFor(products: readonly Product[]): GridIndex {
   let index = gridIndexes.get(products);
   if (index === undefined) {
-    const byTitle = products
-      .filter(isSellable)
-      .sort((a, b) => TITLE_ORDER.compare(a.title, b.title));
+    const byTitle = sortByTitle(products, lastByTitle);
+    lastByTitle = byTitle;
     index = { byTitle, entries: null, last: null };
     gridIndexes.set(products, index);
   }
   return index;
 }
 
+function fieldsOf(product: Product): readonly string[] {
+  let fields = searchFields.get(product);
+  if (fields === undefined) {
+    fields = [product.title, product.sku, product.barcode].map((field) => field.toLowerCase());
+    searchFields.set(product, fields);
+  }
+  return fields;
+}
+
 function searchEntries(index: GridIndex): readonly GridEntry[] {
-  index.entries ??= index.byTitle.map((product) => ({
-    product,
-    fields: [product.title, product.sku, product.barcode].map((field) => field.toLowerCase()),
-  }));
+  index.entries ??= index.byTitle.map((product) => ({ product, fields: fieldsOf(product) }));
   return index.entries;
+}
+
+/**
+ * Sorts and indexes a products list for the grid ahead of its first use (the till calls it
+ * when the main thread is idle), so neither the first open nor the first key pays for it.
+ */
+export function prepareGrid(products: readonly Product[]): void {
+  searchEntries(gridIndexFor(products));
 }
 
 /**
