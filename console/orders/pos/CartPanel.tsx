@@ -1,5 +1,5 @@
 import { ShoppingCart, UserRound, X } from 'lucide-react';
-import { memo, useMemo, useState } from 'react';
+import { memo, useEffect, useMemo, useState } from 'react';
 import { Button, EmptyState, IconButton, TextField } from '../../ui';
 import { toCents } from '../../core/money';
 import { useSeller } from '../../core/session/authStore';
@@ -22,6 +22,7 @@ import {
 } from './tillStore';
 import type { Product } from '../../catalogue/productRecord';
 import type { CartLine } from './cart';
+import { afterNextPaint } from './idleWork';
 import { useKioskActive } from '../../core/frame/kioskState';
 import { useSyncStatus } from '../../core/sync/useSyncStatus';
 import { PromoCode } from './promo/PromoCode';
@@ -110,9 +111,27 @@ const CartLineItem = memo(function CartLineItem({
   );
 });
 
+/** Lines drawn when the cart first shows; the rest follow a frame later (see CartPanel). */
+export const FIRST_CART_LINES = 40;
+
 /** The cart: lines, customer, discount, note, totals and the charge button. */
 export function CartPanel({ products }: { products: ReadonlyMap<string, Product> }) {
   const lines = useCartLines();
+  // A long cart kept from before opens with the lines at its top, which fill the view, and
+  // draws the others just after that first frame: the till opens as fast with 200 lines
+  // as with 20. From then on every line is drawn, so a scan's line is never held back.
+  const [allShown, setAllShown] = useState(lines.length <= FIRST_CART_LINES);
+  useEffect(() => {
+    if (allShown) return;
+    let live = true;
+    afterNextPaint(() => {
+      if (live) setAllShown(true);
+    });
+    return () => {
+      live = false;
+    };
+  }, [allShown]);
+  const shownLines = allShown ? lines : lines.slice(0, FIRST_CART_LINES);
   const discount = useCartDiscount();
   const note = useCartNote();
   const customer = useSaleCustomer();
@@ -148,7 +167,7 @@ export function CartPanel({ products }: { products: ReadonlyMap<string, Product>
           />
         ) : (
           <ul className="pos-cart__lines" aria-label="Cart lines">
-            {lines.map((line) => (
+            {shownLines.map((line) => (
               <CartLineItem key={line.key} line={line} products={products} />
             ))}
           </ul>

@@ -1,5 +1,14 @@
 import { LogOut, MapPin, ReceiptText, ShoppingCart, Store, Users } from 'lucide-react';
-import { memo, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import {
+  memo,
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+} from 'react';
 import { useNavigate } from 'react-router';
 import { Button, Chip, cx, Drawer, SearchField } from '../../ui';
 import type { Product } from '../../catalogue/productRecord';
@@ -322,7 +331,8 @@ export function PosScreen() {
   }, []);
 
   // Each visit opens with the sale kept on the device, and every change to it is kept.
-  useEffect(() => {
+  // Before the first paint, so the till opens with its cart in one frame, not two.
+  useLayoutEffect(() => {
     if (sellerId === '') return;
     openTill(readOpenCart(sellerId));
     const unsubscribe = useTillStore.subscribe((state, previous) => {
