@@ -18,9 +18,10 @@
 //           of /pos, to the grid painted with products.
 // Every figure is taken twice in one run: on the machine as it is ("quiet"), then with a
 // fixed background load the benchmark starts and stops itself ("loaded": one process per
-// core spinning on the CPU, killed at the end whatever happens). Medians and 95th
-// percentiles of each, with their ratios to the floor and to one 60 Hz frame, and the
-// machine's load averages beside them (the quiet figures are only as quiet as the machine).
+// core spinning on the CPU, killed at the end whatever happens). Medians, 95th
+// percentiles and the worst of each, with their ratios to the floor and to one 60 Hz
+// frame, and the machine's load averages beside them (the quiet figures are only as
+// quiet as the machine).
 // Environment: BUILD_DIR (default build) or KOVRIN_BACKEND_BINARY, PRODUCTS (default
 // 20000), SCANS (default 200), OPENS (default 5), TILL_BENCH_PHASES (default
 // "quiet,loaded"), LOAD_PROCESSES (default one per core), KOVRIN_CHROMIUM, and
@@ -185,11 +186,16 @@ function installProbe() {
     },
     floorCount: 0,
     floorText: null,
-    /** The till's grid shows product cards, timed from now. */
-    armOpen() {
+    /**
+     * The till's grid shows product cards, timed from the route change to `path` made
+     * here, in the same task (a round trip to the page between the two would count too).
+     */
+    openByRoute(path) {
       probe.results = [];
       const start = performance.now();
       probe.watch(gridShown, () => start);
+      history.pushState(null, '', path);
+      window.dispatchEvent(new PopStateEvent('popstate', { state: null }));
     },
   };
   window.tillBench = probe;
@@ -451,8 +457,7 @@ async function measurePhase(page, origin, sellable, random, phase) {
     await routeTo('/');
     await page.locator('[aria-label="Products"]').waitFor({ state: 'detached' });
     await page.waitForTimeout(1000);
-    await page.evaluate(() => window.tillBench.armOpen());
-    await routeTo('/pos');
+    await page.evaluate(() => window.tillBench.openByRoute('/pos'));
     routeMs.push(await nextResult(page));
   }
   const coldMs = [];
@@ -491,6 +496,7 @@ function printTable(floorMs, rows) {
     'n',
     'median',
     'p95',
+    'max',
     'median/floor',
     'p95/floor',
     'median/frame',
@@ -506,6 +512,7 @@ function printTable(floorMs, rows) {
         String(values.length),
         `${median.toFixed(1)} ms`,
         `${p95.toFixed(1)} ms`,
+        `${Math.max(...values).toFixed(1)} ms`,
         (median / floorMedian).toFixed(2),
         (p95 / floorP95).toFixed(2),
         (median / FRAME_MS).toFixed(2),
