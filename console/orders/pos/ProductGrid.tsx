@@ -56,7 +56,12 @@ const ProductCard = memo(function ProductCard({
       }}
     >
       <span className="pos-card__media">
-        <ProductPicture url={product.pictureUrl} className="pos-card__image" />
+        {/* A card shows other products in turn: a picture that failed is forgotten with its URL. */}
+        <ProductPicture
+          key={product.pictureUrl ?? ''}
+          url={product.pictureUrl}
+          className="pos-card__image"
+        />
         {badge !== null && (
           <span className={`pos-card__stock${badge === 'Out' ? ' pos-card__stock--out' : ''}`}>
             {badge}
@@ -100,9 +105,7 @@ export function ProductGrid({
     const element = scrollRef.current;
     if (element === null) return;
     const style = getComputedStyle(element);
-    setWidth(
-      element.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight),
-    );
+    setWidth(element.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight));
     const observer = new ResizeObserver((entries) => {
       setWidth(entries[0]?.contentRect.width ?? 0);
     });
@@ -146,11 +149,16 @@ export function ProductGrid({
                 gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))`,
               }}
             >
-              {products.slice(row.index * columns, row.index * columns + columns).map((product) => (
-                <div key={product._id} role="listitem" className="pos-grid__cell">
-                  <ProductCard product={product} onOpen={openCard} />
-                </div>
-              ))}
+              {products
+                .slice(row.index * columns, row.index * columns + columns)
+                .map((product, column) => (
+                  // Cells are kept by their place, not their product: a key in the search
+                  // puts other products in the same places, and their cards are updated in
+                  // place instead of made anew.
+                  <div key={column} role="listitem" className="pos-grid__cell">
+                    <ProductCard product={product} onOpen={openCard} />
+                  </div>
+                ))}
             </div>
           ))}
         </div>

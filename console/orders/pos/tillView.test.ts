@@ -31,6 +31,7 @@ describe('the till grid', () => {
     ['a collection', '', 'c2', ['Bananas']],
     ['a collection and a search', 'sug', 'c1', ['sugar 1kg']],
     ['unsellable products never show, even when searched', 'apples', null, []],
+    ['nothing for a text that runs from the title into the SKU', 'kgsug', null, []],
   ])('shows %s', (_, search, collection, expected) => {
     expect(titles(gridProducts(products, search, collection))).toEqual(expected);
   });

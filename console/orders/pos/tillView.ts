@@ -13,11 +13,17 @@ export function searchKey(text: string): string {
 
 const TITLE_ORDER = new Intl.Collator(undefined, { sensitivity: 'base', numeric: true });
 
-/** A sellable product with the texts the grid's search looks in, lower-cased. */
+/**
+ * A sellable product with the texts the grid's search looks in, lower-cased and joined by
+ * a character no search holds, so one look finds the text in any of them but never across
+ * two.
+ */
 interface GridEntry {
   product: Product;
-  fields: readonly string[];
+  text: string;
 }
+
+const FIELD_SEPARATOR = '\u0000';
 
 /** The last search on a products list, so each further key only narrows what it found. */
 interface GridSearch {
@@ -41,8 +47,8 @@ interface GridIndex {
 const gridIndexes = new WeakMap<readonly Product[], GridIndex>();
 /** The order of the index made last: a new table version is sorted starting from it. */
 let lastByTitle: readonly Product[] | null = null;
-/** Each product's search texts, kept with the product (products are never changed). */
-const searchFields = new WeakMap<Product, readonly string[]>();
+/** Each product's search text, kept with the product (products are never changed). */
+const searchTexts = new WeakMap<Product, string>();
 
 /**
  * A key that puts titles nearly in the collator's order at a fraction of its cost: lower
@@ -94,17 +100,19 @@ function gridIndexFor(products: readonly Product[]): GridIndex {
   return index;
 }
 
-function fieldsOf(product: Product): readonly string[] {
-  let fields = searchFields.get(product);
-  if (fields === undefined) {
-    fields = [product.title, product.sku, product.barcode].map((field) => field.toLowerCase());
-    searchFields.set(product, fields);
+function searchTextOf(product: Product): string {
+  let text = searchTexts.get(product);
+  if (text === undefined) {
+    text = [product.title, product.sku, product.barcode]
+      .map((field) => field.toLowerCase())
+      .join(FIELD_SEPARATOR);
+    searchTexts.set(product, text);
   }
-  return fields;
+  return text;
 }
 
 function searchEntries(index: GridIndex): readonly GridEntry[] {
-  index.entries ??= index.byTitle.map((product) => ({ product, fields: fieldsOf(product) }));
+  index.entries ??= index.byTitle.map((product) => ({ product, text: searchTextOf(product) }));
   return index.entries;
 }
 
@@ -141,9 +149,10 @@ export function gridProducts(
     last?.collectionId === collectionId && wanted.startsWith(last.wanted)
       ? last.found
       : searchEntries(index);
-  const found = pool.filter(
-    (entry) => inCollection(entry.product) && entry.fields.some((field) => field.includes(wanted)),
-  );
+  const found =
+    collectionId === null
+      ? pool.filter((entry) => entry.text.includes(wanted))
+      : pool.filter((entry) => entry.text.includes(wanted) && inCollection(entry.product));
   index.last = { collectionId, wanted, found };
   return found.map((entry) => entry.product);
 }
