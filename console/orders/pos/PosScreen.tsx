@@ -29,7 +29,7 @@ import { scanToast } from './scanFeedback';
 import { ScanToast } from './ScanToast';
 import { UnsyncedSales } from './UnsyncedSales';
 import { showScanToast } from './scanToastStore';
-import { playScanTone } from './scanTone';
+import { playScanTone, prepareScanTone } from './scanTone';
 import {
   addScanned,
   openProductDialog,
@@ -318,6 +318,7 @@ export function PosScreen() {
     return whenIdle(() => {
       prepareGrid(products);
       prepareCodeIndex(products);
+      prepareScanTone();
     });
   }, [products]);
 
