@@ -5,6 +5,10 @@
 // page, from the key or the navigation to the frame that shows the result: a
 // MutationObserver notices the DOM in its new state, then a requestAnimationFrame and a
 // message posted from it land just after that frame is painted.
+//   floor:  a key the till ignores (F9) changing one text in the page, timed the same way:
+//           what any answer to a key costs on this browser and machine, so a figure's
+//           ratio to it is the till's own share. One sample before each scan and each
+//           search key, in the same page;
 //   scan:   a keyboard-wedge scan of a random product's barcode (keys a few ms apart, then
 //           Enter), from the Enter keydown to the cart showing the line with its new quantity;
 //   search: one key typed into the grid's search field, from the keydown to the grid
@@ -12,15 +16,22 @@
 //           count: nothing on the grid changes);
 //   open:   the till from a client-side route change in the console, and from a cold load
 //           of /pos, to the grid painted with products.
-// Medians and 95th percentiles of this one run, with their ratio to one 60 Hz frame, and
-// the machine's load averages beside them (the figures are only as quiet as the machine).
+// Every figure is taken twice in one run: on the machine as it is ("quiet"), then with a
+// fixed background load the benchmark starts and stops itself ("loaded": one process per
+// core spinning on the CPU, killed at the end whatever happens). Medians, 95th
+// percentiles and the worst of each, with their ratios to the floor and to one 60 Hz
+// frame, and the machine's load averages beside them (the quiet figures are only as
+// quiet as the machine).
 // Environment: BUILD_DIR (default build) or KOVRIN_BACKEND_BINARY, PRODUCTS (default
-// 20000), SCANS (default 200), OPENS (default 5), KOVRIN_CHROMIUM, and TILL_BENCH_DB: a
-// database file kept between runs (seeded by the first), since seeding takes minutes.
+// 20000), SCANS (default 200), OPENS (default 5), TILL_BENCH_PHASES (default
+// "quiet,loaded"), LOAD_PROCESSES (default one per core), KOVRIN_CHROMIUM, and
+// TILL_BENCH_DB: a database file kept between runs (seeded by the first), since seeding
+// takes minutes.
 /* global window, document, history, performance, requestAnimationFrame, MessageChannel,
    MutationObserver, PerformanceObserver, PopStateEvent, localStorage, location -- page callbacks run in the browser */
+import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
-import { loadavg, tmpdir } from 'node:os';
+import { availableParallelism, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchChromium } from '../console/ui-tests/browser.mjs';
 import { serveGallery } from '../console/ui-tests/gallery-server.mjs';
@@ -34,7 +45,24 @@ const owner = 'bench.owner@kovrin.test';
 const FRAME_MS = 1000 / 60;
 const ROW_HEIGHT_PX = 232;
 const VIEWPORT = { width: 1280, height: 800 };
-const SEARCHES = ['1234', '0042', 'ben-0199', '6162000123', 'product 01999', 'zq'];
+/** The key of a floor sample: one the till does nothing with. */
+const FLOOR_KEY = 'F9';
+/** quiet, loaded, or both in this order. */
+const PHASES = (process.env.TILL_BENCH_PHASES ?? 'quiet,loaded').split(',');
+const SEARCHES = [
+  '1234',
+  '0042',
+  'ben-0199',
+  '6162000123',
+  'product 01999',
+  'zq',
+  '9876',
+  '0157',
+  'ben-1088',
+  '6162000456',
+  'product 00777',
+  '5309',
+];
 
 const percentile = (values, p) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -144,11 +172,30 @@ function installProbe() {
         () => probe.keyAt,
       );
     },
-    /** The till's grid shows product cards, timed from now. */
-    armOpen() {
+    /** The floor: the key changes one text in the page and nothing else happens. */
+    armFloor() {
+      probe.results = [];
+      probe.keyAt = null;
+      probe.startKey = 'F9';
+      const wanted = String(++probe.floorCount);
+      probe.floorText = wanted;
+      probe.watch(
+        () => floorMark.textContent === wanted,
+        () => probe.keyAt,
+      );
+    },
+    floorCount: 0,
+    floorText: null,
+    /**
+     * The till's grid shows product cards, timed from the route change to `path` made
+     * here, in the same task (a round trip to the page between the two would count too).
+     */
+    openByRoute(path) {
       probe.results = [];
       const start = performance.now();
       probe.watch(gridShown, () => start);
+      history.pushState(null, '', path);
+      window.dispatchEvent(new PopStateEvent('popstate', { state: null }));
     },
   };
   window.tillBench = probe;
@@ -162,12 +209,24 @@ function installProbe() {
   const ROW_HEIGHT = window.tillBenchRowHeight;
   const gridShown = () =>
     document.querySelector('[aria-label="Products"] [role="listitem"]') !== null;
+  // The floor's text: a small fixed mark over the page, outside the console's tree.
+  const floorMark = document.createElement('span');
+  floorMark.style.cssText =
+    'position:fixed;right:4px;bottom:4px;z-index:2147483647;font:12px monospace;pointer-events:none';
+  const placeMark = () => {
+    if (!floorMark.isConnected && document.body !== null) document.body.append(floorMark);
+  };
   window.addEventListener(
     'keydown',
     (event) => {
       if (event.key.length === 1) probe.burst.push(performance.now());
       if (probe.startKey === null || event.key === probe.startKey) {
         probe.keyAt ??= performance.now();
+      }
+      if (event.key === 'F9' && probe.floorText !== null) {
+        placeMark();
+        floorMark.textContent = probe.floorText;
+        probe.floorText = null;
       }
     },
     true,
@@ -236,6 +295,240 @@ async function nextResult(page, timeout = 60_000) {
   return page.evaluate(() => window.tillBench.results[0]);
 }
 
+/**
+ * A fixed load on the machine: one process per core spinning on the CPU, started and
+ * stopped by the benchmark itself; killed on the way out too, whatever happened.
+ */
+function backgroundLoad(size) {
+  let children = [];
+  const stop = () => {
+    for (const child of children) child.kill('SIGKILL');
+    children = [];
+  };
+  process.once('exit', stop);
+  for (const signal of ['SIGINT', 'SIGTERM']) {
+    process.once(signal, () => {
+      stop();
+      process.exit(130);
+    });
+  }
+  return {
+    size,
+    start() {
+      stop();
+      children = Array.from({ length: size }, () =>
+        spawn(process.execPath, ['-e', 'for(;;){}'], { stdio: 'ignore' }),
+      );
+    },
+    stop,
+  };
+}
+const background = backgroundLoad(Number(process.env.LOAD_PROCESSES ?? availableParallelism()));
+
+/** The page has run no task of 50 ms or more for `quietMs`; false when it never got there. */
+async function pageQuiet(page, quietMs, timeout) {
+  try {
+    await page.waitForFunction(
+      (ms) => performance.now() - window.tillBench.busyUntil > ms,
+      quietMs,
+      {
+        timeout,
+        polling: 500,
+      },
+    );
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/** One floor figure: a bare DOM change on a key the till ignores, to its painted frame. */
+async function floorSample(page) {
+  await page.evaluate(() => window.tillBench.armFloor());
+  await page.keyboard.press(FLOOR_KEY);
+  return nextResult(page);
+}
+
+/**
+ * Every figure once, on the machine as it is: scans, search keys and opens, each scan and
+ * search key preceded by a floor sample in the same page.
+ */
+async function measurePhase(page, origin, sellable, random, phase) {
+  const quietStarted = performance.now();
+  const quiet = await pageQuiet(page, 3000, 120_000);
+  // The scans start on an empty cart, so each phase adds the same lines.
+  await page.evaluate(() => {
+    const clear = [...document.querySelectorAll('.pos-cart__header button')].find(
+      (button) => button.textContent === 'Clear',
+    );
+    clear?.click();
+  });
+  await page.locator('.pos-cart .pos-line').first().waitFor({ state: 'detached' });
+  const floorMs = [];
+
+  // 1. Scans, with the focus on nothing so that no field takes the keys.
+  const inCart = new Map();
+  const scanMs = [];
+  let retyped = 0;
+  for (let n = 0; n < scans; ++n) {
+    await page.evaluate(() => window.document.activeElement?.blur?.());
+    floorMs.push(await floorSample(page));
+    const product = sellable[random(sellable.length)];
+    const quantity = (inCart.get(product.title) ?? 0) + 1;
+    inCart.set(product.title, quantity);
+    for (;;) {
+      await page.evaluate(
+        ([title, count]) => {
+          window.document.activeElement?.blur?.();
+          window.tillBench.armScan(title, count);
+        },
+        [product.title, quantity],
+      );
+      await page.keyboard.type(product.barcode);
+      await page.keyboard.press('Enter');
+      try {
+        scanMs.push(await nextResult(page, 10_000));
+        break;
+      } catch (error) {
+        // On a loaded machine the keys can reach the page further apart than a scanner's
+        // (a mean gap above 55 ms, or a pause above 200 ms that starts a new code): the
+        // till rightly takes them as typing, so type again.
+        const gaps = await page.evaluate(() => {
+          const times = window.tillBench.burst;
+          const steps = times.slice(1).map((time, k) => time - times[k]);
+          return {
+            mean: steps.length > 0 ? (times.at(-1) - times[0]) / steps.length : 0,
+            longest: Math.max(0, ...steps),
+          };
+        });
+        if (gaps.mean <= 55 && gaps.longest <= 200) {
+          throw new Error(`scan of ${product.barcode}: keys ${JSON.stringify(gaps)} ms apart`, {
+            cause: error,
+          });
+        }
+        ++retyped;
+      }
+    }
+  }
+  const loadAfterScans = load();
+
+  // 2. Search as you type, one key at a time, on a cart left as the scans made it.
+  const searchMs = [];
+  let unchanged = 0;
+  const field = page.locator('.pos-toolbar input');
+  await field.click();
+  for (const search of SEARCHES) {
+    let previousCount = sellable.length;
+    for (let length = 1; length <= search.length; ++length) {
+      floorMs.push(await floorSample(page));
+      const value = search.slice(0, length);
+      const titles = expectedGrid(sellable, value);
+      await page.evaluate(
+        ([v, c, t]) => window.tillBench.armSearch(v, c, t),
+        [value, titles.length, titles.slice(0, 16)],
+      );
+      await page.keyboard.type(search[length - 1]);
+      const took = await nextResult(page);
+      if (titles.length === previousCount) ++unchanged;
+      else searchMs.push(took);
+      previousCount = titles.length;
+    }
+    // Back to the whole grid before the next search.
+    const all = expectedGrid(sellable, '');
+    await page.evaluate(
+      ([c, t]) => window.tillBench.armSearch('', c, t),
+      [all.length, all.slice(0, 16)],
+    );
+    await page.keyboard.press('Control+A');
+    await page.keyboard.press('Backspace');
+    await nextResult(page);
+  }
+  const loadAfterSearch = load();
+
+  // 3. Opening the till: from the console's home by a client-side route change (the
+  // tables stay in memory), then cold.
+  const routeTo = (path) =>
+    page.evaluate((to) => {
+      history.pushState(null, '', to);
+      window.dispatchEvent(new PopStateEvent('popstate', { state: null }));
+    }, path);
+  const routeMs = [];
+  for (let n = 0; n < opens; ++n) {
+    await routeTo('/');
+    await page.locator('[aria-label="Products"]').waitFor({ state: 'detached' });
+    await page.waitForTimeout(1000);
+    await page.evaluate(() => window.tillBench.openByRoute('/pos'));
+    routeMs.push(await nextResult(page));
+  }
+  const coldMs = [];
+  for (let n = 0; n < opens; ++n) {
+    await page.goto(`${origin}/pos`);
+    await page.waitForFunction(() => window.tillBench.coldMs !== null, null, {
+      timeout: 60_000,
+    });
+    coldMs.push(await page.evaluate(() => window.tillBench.coldMs));
+  }
+  const loadAfterOpen = load();
+  await page.locator('[aria-label="Products"] [role="listitem"]').first().waitFor();
+
+  return {
+    floorMs,
+    rows: [
+      ['scan Enter → cart line painted', scanMs, loadAfterScans],
+      ['search key → narrowed grid painted', searchMs, loadAfterSearch],
+      ['till open, route change from /', routeMs, loadAfterOpen],
+      ['till open, cold load of /pos', coldMs, loadAfterOpen],
+    ],
+    notes:
+      `${quiet ? 'page quiet' : 'page never quiet for 3 s'} after ${seconds(quietStarted)}; ` +
+      `${scans} scans (${retyped} typed again: their keys reached the page too far apart); ` +
+      `${searchMs.length} search keys that narrowed the grid (${unchanged} left it as it was ` +
+      `and are not counted); ${opens} opens of each kind; ${floorMs.length} floor samples`,
+  };
+}
+
+/** The figures of one phase, each beside the floor and the frame. */
+function printTable(floorMs, rows) {
+  const floorMedian = percentile(floorMs, 50);
+  const floorP95 = percentile(floorMs, 95);
+  const header = [
+    'figure',
+    'n',
+    'median',
+    'p95',
+    'max',
+    'median/floor',
+    'p95/floor',
+    'median/frame',
+    'p95/frame',
+    'load 1/5/15 min',
+  ];
+  const table = [['floor: bare DOM change painted', floorMs, ''], ...rows].map(
+    ([name, values, machine]) => {
+      const median = percentile(values, 50);
+      const p95 = percentile(values, 95);
+      return [
+        name,
+        String(values.length),
+        `${median.toFixed(1)} ms`,
+        `${p95.toFixed(1)} ms`,
+        `${Math.max(...values).toFixed(1)} ms`,
+        (median / floorMedian).toFixed(2),
+        (p95 / floorP95).toFixed(2),
+        (median / FRAME_MS).toFixed(2),
+        (p95 / FRAME_MS).toFixed(2),
+        machine,
+      ];
+    },
+  );
+  const widths = header.map((title, column) =>
+    Math.max(title.length, ...table.map((row) => row[column].length)),
+  );
+  for (const row of [header, ...table]) {
+    console.log(row.map((cell, column) => cell.padEnd(widths[column])).join('  '));
+  }
+}
+
 const directory = mkdtempSync(join(tmpdir(), 'kovrin-till-bench-'));
 let served;
 let server;
@@ -286,55 +579,52 @@ try {
   const pullStarted = performance.now();
   await page.goto(`${origin}/pos`);
   const sellable = await page.evaluate(async (wanted) => {
+    // The products as the till stores them: one record per row in the "rows" store.
     const read = () =>
       new Promise((done, fail) => {
         const opening = window.indexedDB.open('kovrin-sync');
         opening.onsuccess = () => {
           const db = opening.result;
           const names = [...db.objectStoreNames];
-          if (!names.includes('kv')) {
+          if (!names.includes('kv') || !names.includes('rows')) {
             db.close();
             done(null);
             return;
           }
-          const get = (key) =>
-            new Promise((got) => {
-              const request = db.transaction('kv', 'readonly').objectStore('kv').get(key);
-              request.onsuccess = () => got(request.result);
-              request.onerror = () => got(undefined);
-            });
-          Promise.all([get('kovrin.sync.meta'), get('kovrin.sync.table.products')])
-            .then(async ([meta, products]) => {
-              db.close();
-              const text = async (value) =>
-                typeof value?.text === 'function' ? await value.text() : value;
-              const metaText = await text(meta);
-              if (typeof metaText !== 'string' || !JSON.parse(metaText).lastPulledAt) {
-                done(null);
-                return;
-              }
-              const stored = await text(products);
-              const parsed = typeof stored === 'string' ? JSON.parse(stored) : { rows: [] };
-              const rows = Array.isArray(parsed.rows) ? parsed.rows : Object.values(parsed.rows);
-              // The table is written a moment after the pull that filled it.
-              if (rows.length < wanted) {
-                done(null);
-                return;
-              }
-              done(
-                rows
-                  .filter((row) => !['draft', 'archived', 'suspended'].includes(row.status))
-                  .map((row) => ({
-                    title: row.title,
-                    sku: row.sku,
-                    barcode: row.barcode,
-                  })),
-              );
-            })
-            // A table being rewritten while it is read: try again on the next round.
-            .catch(() => {
+          const transaction = db.transaction(['kv', 'rows'], 'readonly');
+          const metaRequest = transaction.objectStore('kv').get('kovrin.sync.meta');
+          const rowsRequest = transaction
+            .objectStore('rows')
+            .getAll(window.IDBKeyRange.bound(['products'], ['products', []]));
+          transaction.oncomplete = async () => {
+            db.close();
+            const meta = metaRequest.result;
+            const metaText = typeof meta?.text === 'function' ? await meta.text() : meta;
+            if (typeof metaText !== 'string' || !JSON.parse(metaText).lastPulledAt) {
               done(null);
-            });
+              return;
+            }
+            const rows = rowsRequest.result.map((stored) => JSON.parse(stored.text));
+            // The table is written a moment after the pull that filled it.
+            if (rows.length < wanted) {
+              done(null);
+              return;
+            }
+            done(
+              rows
+                .filter((row) => !['draft', 'archived', 'suspended'].includes(row.status))
+                .map((row) => ({
+                  title: row.title,
+                  sku: row.sku,
+                  barcode: row.barcode,
+                })),
+            );
+          };
+          // A table being rewritten while it is read: try again on the next round.
+          transaction.onerror = () => {
+            db.close();
+            done(null);
+          };
         };
         opening.onerror = () => fail(opening.error);
       });
@@ -353,152 +643,37 @@ try {
     `first pull: ${sellable.length} sellable products in the table after ${seconds(pullStarted)}`,
   );
   await page.locator('[aria-label="Products"] [role="listitem"]').first().waitFor();
-  // The pulled tables are written to storage after the pull; the figures wait for that.
-  const quietStarted = performance.now();
-  await page.waitForFunction(() => performance.now() - window.tillBench.busyUntil > 3000, null, {
-    timeout: 300_000,
-    polling: 500,
-  });
-  console.log(
-    `the page was quiet (no task of 50 ms or more for 3 s) after ${seconds(quietStarted)}`,
-  );
 
-  // 1. Scans, with the focus on nothing so that no field takes the keys.
   const random = randomFrom(20000);
-  const inCart = new Map();
-  const scanMs = [];
-  let retyped = 0;
-  for (let n = 0; n < scans; ++n) {
-    const product = sellable[random(sellable.length)];
-    const quantity = (inCart.get(product.title) ?? 0) + 1;
-    inCart.set(product.title, quantity);
-    for (;;) {
-      await page.evaluate(
-        ([title, count]) => {
-          window.document.activeElement?.blur?.();
-          window.tillBench.armScan(title, count);
-        },
-        [product.title, quantity],
-      );
-      await page.keyboard.type(product.barcode);
-      await page.keyboard.press('Enter');
-      try {
-        scanMs.push(await nextResult(page, 10_000));
-        break;
-      } catch (error) {
-        // On a loaded machine the keys can reach the page further apart than a scanner's
-        // (a mean gap above 55 ms, or a pause above 200 ms that starts a new code): the
-        // till rightly takes them as typing, so type again.
-        const gaps = await page.evaluate(() => {
-          const times = window.tillBench.burst;
-          const steps = times.slice(1).map((time, k) => time - times[k]);
-          return {
-            mean: steps.length > 0 ? (times.at(-1) - times[0]) / steps.length : 0,
-            longest: Math.max(0, ...steps),
-          };
-        });
-        if (gaps.mean <= 55 && gaps.longest <= 200) {
-          throw new Error(`scan of ${product.barcode}: keys ${JSON.stringify(gaps)} ms apart`, {
-            cause: error,
-          });
-        }
-        ++retyped;
-      }
+  const phases = [];
+  for (const phase of PHASES) {
+    if (phase === 'loaded') {
+      background.start();
+      console.log(`background load: ${background.size} busy processes, one per core`);
     }
-  }
-  const loadAfterScans = load();
-
-  // 2. Search as you type, one key at a time, on a cart left as the scans made it.
-  const searchMs = [];
-  let unchanged = 0;
-  const field = page.locator('.pos-toolbar input');
-  await field.click();
-  for (const search of SEARCHES) {
-    let previousCount = sellable.length;
-    for (let length = 1; length <= search.length; ++length) {
-      const value = search.slice(0, length);
-      const titles = expectedGrid(sellable, value);
-      await page.evaluate(
-        ([v, c, t]) => window.tillBench.armSearch(v, c, t),
-        [value, titles.length, titles.slice(0, 16)],
-      );
-      await page.keyboard.type(search[length - 1]);
-      const took = await nextResult(page);
-      if (titles.length === previousCount) ++unchanged;
-      else searchMs.push(took);
-      previousCount = titles.length;
-    }
-    // Back to the whole grid before the next search.
-    const all = expectedGrid(sellable, '');
-    await page.evaluate(
-      ([c, t]) => window.tillBench.armSearch('', c, t),
-      [all.length, all.slice(0, 16)],
-    );
-    await page.keyboard.press('Control+A');
-    await page.keyboard.press('Backspace');
-    await nextResult(page);
-  }
-  const loadAfterSearch = load();
-
-  // 3. Opening the till: from the console's home by a client-side route change (the
-  // tables stay in memory), then cold.
-  const routeTo = (path) =>
-    page.evaluate((to) => {
-      history.pushState(null, '', to);
-      window.dispatchEvent(new PopStateEvent('popstate', { state: null }));
-    }, path);
-  const routeMs = [];
-  for (let n = 0; n < opens; ++n) {
-    await routeTo('/');
-    await page.locator('[aria-label="Products"]').waitFor({ state: 'detached' });
-    await page.waitForTimeout(1000);
-    await page.evaluate(() => window.tillBench.armOpen());
-    await routeTo('/pos');
-    routeMs.push(await nextResult(page));
-  }
-  const coldMs = [];
-  for (let n = 0; n < opens; ++n) {
-    await page.goto(`${origin}/pos`);
-    await page.waitForFunction(() => window.tillBench.coldMs !== null, null, {
-      timeout: 60_000,
+    phases.push({
+      phase,
+      ...(await measurePhase(page, origin, sellable, random, phase)),
     });
-    coldMs.push(await page.evaluate(() => window.tillBench.coldMs));
+    if (phase === 'loaded') background.stop();
   }
-  const loadAfterOpen = load();
-
-  const rows = [
-    ['scan Enter → cart line painted', scanMs, loadAfterScans],
-    ['search key → narrowed grid painted', searchMs, loadAfterSearch],
-    ['till open, route change from /', routeMs, loadAfterOpen],
-    ['till open, cold load of /pos', coldMs, loadAfterOpen],
-  ];
-  console.log(
-    `${scans} scans (${retyped} typed again: their keys reached the page too far apart); ${searchMs.length} search keys that narrowed the grid (${unchanged} left ` +
-      `it as it was and are not counted); ${opens} opens of each kind`,
-  );
-  const header = ['figure', 'n', 'median', 'p95', 'median/frame', 'p95/frame', 'load 1/5/15 min'];
-  const table = rows.map(([name, values, machine]) => {
-    const median = percentile(values, 50);
-    const p95 = percentile(values, 95);
-    return [
-      name,
-      String(values.length),
-      `${median.toFixed(1)} ms`,
-      `${p95.toFixed(1)} ms`,
-      (median / FRAME_MS).toFixed(2),
-      (p95 / FRAME_MS).toFixed(2),
-      machine,
-    ];
-  });
-  const widths = header.map((title, column) =>
-    Math.max(title.length, ...table.map((row) => row[column].length)),
-  );
-  for (const row of [header, ...table]) {
-    console.log(row.map((cell, column) => cell.padEnd(widths[column])).join('  '));
+  for (const { phase, floorMs, rows, notes } of phases) {
+    console.log(`\n${phase} machine: ${notes}`);
+    printTable(floorMs, rows);
+  }
+  if (phases.length === 2) {
+    const [quiet, loaded] = phases;
+    const short = ['scan', 'search', 'route open', 'cold open'];
+    const ratios = [
+      ['floor', quiet.floorMs, loaded.floorMs],
+      ...quiet.rows.map(([, values], k) => [short[k], values, loaded.rows[k][1]]),
+    ].map(([name, a, b]) => `${name} ${(percentile(b, 95) / percentile(a, 95)).toFixed(2)}`);
+    console.log(`\nloaded / quiet, p95: ${ratios.join(', ')}`);
   }
   console.log(`one frame = ${FRAME_MS.toFixed(1)} ms (60 Hz)`);
   if (errors.length > 0) console.log(`page errors: ${errors.join('; ')}`);
 } finally {
+  background.stop();
   await browser?.close();
   if (server !== undefined) {
     server.child.kill('SIGTERM');

@@ -1,6 +1,7 @@
 // The sale in progress at the till, in Chromium against a real kovrin-backend with the demo
 // shop: a scan into the focused search field adds the line and leaves the search empty, and
 // the open cart survives a reload and a visit elsewhere until the sale is completed.
+/* global localStorage -- page.evaluate callbacks run in the browser */
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { URL } from 'node:url';
@@ -87,5 +88,41 @@ describe('the sale in progress at the till', () => {
     await firstPull(page());
     await gridCards().first().waitFor();
     assert.equal(await cartLines().count(), 0, 'a completed sale is not restored');
+  });
+
+  it('opens a long kept cart with every line, in order', async () => {
+    // More lines than the cart draws in its first frame: the rest must follow.
+    const lines = Array.from({ length: 75 }, (_, n) => ({
+      key: `kept-${n}`,
+      product_id: `kept-${n}`,
+      title: `Kept line ${String(n).padStart(2, '0')}`,
+      variant_id: null,
+      variant_name: '',
+      image: null,
+      price: 10,
+      quantity: 1 + (n % 3),
+    }));
+    await page().evaluate((kept) => {
+      const seller = JSON.parse(localStorage.getItem('seller_data') ?? '{}');
+      localStorage.setItem(
+        'pos.open_cart',
+        JSON.stringify({ seller_id: seller._id, lines: kept, customer: null, note: '' }),
+      );
+    }, lines);
+    await page().reload();
+    await firstPull(page());
+    await until('every kept line', async () => (await cartLines().count()) === lines.length);
+    // Text content: lines out of view are not rendered, so they have no inner text.
+    const titles = await page().locator('.pos-cart .pos-line__title').allTextContents();
+    assert.deepEqual(
+      titles,
+      lines.map((line) => line.title),
+    );
+    const items = lines.reduce((sum, line) => sum + line.quantity, 0);
+    await page()
+      .getByRole('heading', { name: `Cart · ${items}` })
+      .waitFor();
+    await page().getByRole('button', { name: 'Clear' }).click();
+    await until('an empty cart', async () => (await cartLines().count()) === 0);
   });
 });

@@ -1,5 +1,5 @@
 import { ShoppingCart, UserRound, X } from 'lucide-react';
-import { useMemo, useState } from 'react';
+import { memo, useEffect, useMemo, useState } from 'react';
 import { Button, EmptyState, IconButton, TextField } from '../../ui';
 import { toCents } from '../../core/money';
 import { useSeller } from '../../core/session/authStore';
@@ -21,6 +21,8 @@ import {
   useSaleCustomer,
 } from './tillStore';
 import type { Product } from '../../catalogue/productRecord';
+import type { CartLine } from './cart';
+import { afterNextPaint } from './idleWork';
 import { useKioskActive } from '../../core/frame/kioskState';
 import { useSyncStatus } from '../../core/sync/useSyncStatus';
 import { PromoCode } from './promo/PromoCode';
@@ -74,9 +76,62 @@ function DiscountField() {
   );
 }
 
+/**
+ * One cart line. Memoised: a scan changes one line (or adds one) and hands the others
+ * back as they were, so a long cart redraws the line that changed, not every line.
+ */
+const CartLineItem = memo(function CartLineItem({
+  line,
+  products,
+}: {
+  line: CartLine;
+  products: ReadonlyMap<string, Product>;
+}) {
+  return (
+    <li>
+      <button
+        type="button"
+        className="pos-line"
+        onClick={() => {
+          const product = products.get(line.product_id);
+          if (product !== undefined) openProductDialog({ kind: 'edit', product, line });
+        }}
+      >
+        <ProductPicture url={line.image} className="pos-line__image" />
+        <span className="pos-line__body">
+          <span className="pos-line__title">{line.title}</span>
+          <span className="pos-line__detail">
+            {line.variant_name !== '' ? `${line.variant_name} · ` : ''}
+            {fmtMoney(toCents(line.price))} × {line.quantity}
+          </span>
+        </span>
+        <span className="pos-line__total">{fmtMoney(lineTotalCents(line))}</span>
+      </button>
+    </li>
+  );
+});
+
+/** Lines drawn when the cart first shows; the rest follow a frame later (see CartPanel). */
+export const FIRST_CART_LINES = 40;
+
 /** The cart: lines, customer, discount, note, totals and the charge button. */
 export function CartPanel({ products }: { products: ReadonlyMap<string, Product> }) {
   const lines = useCartLines();
+  // A long cart kept from before opens with the lines at its top, which fill the view, and
+  // draws the others just after that first frame: the till opens as fast with 200 lines
+  // as with 20. From then on every line is drawn, so a scan's line is never held back.
+  const [allShown, setAllShown] = useState(lines.length <= FIRST_CART_LINES);
+  useEffect(() => {
+    if (allShown) return;
+    let live = true;
+    afterNextPaint(() => {
+      if (live) setAllShown(true);
+    });
+    return () => {
+      live = false;
+    };
+  }, [allShown]);
+  const shownLines = allShown ? lines : lines.slice(0, FIRST_CART_LINES);
   const discount = useCartDiscount();
   const note = useCartNote();
   const customer = useSaleCustomer();
@@ -112,27 +167,8 @@ export function CartPanel({ products }: { products: ReadonlyMap<string, Product>
           />
         ) : (
           <ul className="pos-cart__lines" aria-label="Cart lines">
-            {lines.map((line) => (
-              <li key={line.key}>
-                <button
-                  type="button"
-                  className="pos-line"
-                  onClick={() => {
-                    const product = products.get(line.product_id);
-                    if (product !== undefined) openProductDialog({ kind: 'edit', product, line });
-                  }}
-                >
-                  <ProductPicture url={line.image} className="pos-line__image" />
-                  <span className="pos-line__body">
-                    <span className="pos-line__title">{line.title}</span>
-                    <span className="pos-line__detail">
-                      {line.variant_name !== '' ? `${line.variant_name} · ` : ''}
-                      {fmtMoney(toCents(line.price))} × {line.quantity}
-                    </span>
-                  </span>
-                  <span className="pos-line__total">{fmtMoney(lineTotalCents(line))}</span>
-                </button>
-              </li>
+            {shownLines.map((line) => (
+              <CartLineItem key={line.key} line={line} products={products} />
             ))}
           </ul>
         )}

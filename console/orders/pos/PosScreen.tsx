@@ -1,8 +1,17 @@
 import { LogOut, MapPin, ReceiptText, ShoppingCart, Store, Users } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import {
+  memo,
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+} from 'react';
 import { useNavigate } from 'react-router';
 import { Button, Chip, cx, Drawer, SearchField } from '../../ui';
-import { parseProducts, type Product } from '../../catalogue/productRecord';
+import type { Product } from '../../catalogue/productRecord';
 import { useSyncStatus } from '../../core/sync/useSyncStatus';
 import { useSyncedTable } from '../../core/tables/useSyncedTable';
 import { AddDialog } from './AddDialog';
@@ -11,7 +20,7 @@ import { CartPanel } from './CartPanel';
 import { cartTotals } from './cartTotals';
 import { PaymentSheet } from './payment/PaymentSheet';
 import { CustomerPicker, CustomersTab } from './CustomerPicker';
-import { resolveScan, type ScanOutcome } from './findByCode';
+import { prepareCodeIndex, resolveScan, type ScanOutcome } from './findByCode';
 import { fmtMoney } from './fmtMoney';
 import { keepOpenCart, readOpenCart } from './openCart';
 import { ProductGrid } from './ProductGrid';
@@ -20,7 +29,7 @@ import { scanToast } from './scanFeedback';
 import { ScanToast } from './ScanToast';
 import { UnsyncedSales } from './UnsyncedSales';
 import { showScanToast } from './scanToastStore';
-import { playScanTone } from './scanTone';
+import { playScanTone, prepareScanTone } from './scanTone';
 import {
   addScanned,
   openProductDialog,
@@ -39,7 +48,9 @@ import {
   useTillTab,
   type TillTab,
 } from './tillStore';
-import { gridProducts } from './tillView';
+import { gridProducts, prepareGrid } from './tillView';
+import { afterNextPaint, whenIdle } from './idleWork';
+import { productsById, tillProducts } from './tillProducts';
 import { useBarcodeScanner } from './useBarcodeScanner';
 import { useWideTill } from './useWideTill';
 import { CameraScanDialog } from './camera/CameraScanDialog';
@@ -57,8 +68,6 @@ import './PosScreen.css';
 
 /** The closing animation plays this long before the till leaves. */
 const EXIT_DELAY_MS = 300;
-
-const readProducts = (rows: readonly unknown[]) => parseProducts(rows);
 
 function useItemCount(): number {
   const lines = useCartLines();
@@ -179,8 +188,9 @@ interface SellAreaProps {
  * Search, collection chips and the product grid. The search text lives here, below the
  * cart, so a key narrows the grid without redrawing the cart's lines. Enter in the search
  * field takes its text as a code typed by hand, for a scanner that fails to read a label.
+ * Memoised: a scan changes the cart beside it, and that alone must not redraw the grid.
  */
-function ProductArea({ products, wide, onCode }: SellAreaProps) {
+const ProductArea = memo(function ProductArea({ products, wide, onCode }: SellAreaProps) {
   const search = useTillSearch();
   const [collectionId, setCollectionId] = useState<string | null>(null);
   const collections = useTillCollections();
@@ -233,7 +243,7 @@ function ProductArea({ products, wide, onCode }: SellAreaProps) {
       />
     </div>
   );
-}
+});
 
 function SellTab({ products, wide, onCode }: SellAreaProps) {
   const lines = useCartLines();
@@ -243,10 +253,7 @@ function SellTab({ products, wide, onCode }: SellAreaProps) {
   // A widened till shows the cart beside the grid, so the narrow sheet is closed then:
   // narrowing the window again must not drop the sheet back over the grid.
   if (wide && cartOpen) setCartOpen(false);
-  const byId = useMemo(
-    () => new Map(products.map((product) => [product._id, product])),
-    [products],
-  );
+  const byId = productsById(products);
 
   return (
     <div className={cx('pos-sell', wide && lines.length > 0 && 'pos-sell--with-cart')}>
@@ -292,7 +299,7 @@ export function PosScreen() {
   const navigate = useNavigate();
   const wide = useWideTill();
   const tab = useTillTab();
-  const products = useSyncedTable('products', readProducts);
+  const products = useSyncedTable('products', tillProducts);
   const scanningAllowed = useScanningAllowed();
   const [closing, setClosing] = useState(false);
   const kiosk = useKioskActive();
@@ -306,6 +313,13 @@ export function PosScreen() {
   const productsRef = useRef(products);
   useEffect(() => {
     productsRef.current = products;
+    // The grid's title order and search texts and the scanner's code index for this
+    // version of the table, made while nothing waits, not on the first key or scan.
+    return whenIdle(() => {
+      prepareGrid(products);
+      prepareCodeIndex(products);
+      prepareScanTone();
+    });
   }, [products]);
 
   const sellerId = useSeller()?._id ?? '';
@@ -318,7 +332,8 @@ export function PosScreen() {
   }, []);
 
   // Each visit opens with the sale kept on the device, and every change to it is kept.
-  useEffect(() => {
+  // Before the first paint, so the till opens with its cart in one frame, not two.
+  useLayoutEffect(() => {
     if (sellerId === '') return;
     openTill(readOpenCart(sellerId));
     const unsubscribe = useTillStore.subscribe((state, previous) => {
@@ -349,7 +364,12 @@ export function PosScreen() {
       openProductDialog({ kind: 'add', product: outcome.product });
     if (said !== null) {
       showScanToast(said);
-      playScanTone(said.toneHz);
+      // The tone starts a frame later, so that starting the audio does not hold back the
+      // frame that shows the line.
+      const toneHz = said.toneHz;
+      afterNextPaint(() => {
+        playScanTone(toneHz);
+      });
     }
     return outcome;
   }, []);

@@ -1,6 +1,6 @@
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { Package, PackageOpen } from 'lucide-react';
-import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { memo, useCallback, useLayoutEffect, useRef, useState } from 'react';
 import { EmptyState } from '../../ui';
 import type { Product } from '../../catalogue/productRecord';
 import { toCents } from '../../core/money';
@@ -56,7 +56,12 @@ const ProductCard = memo(function ProductCard({
       }}
     >
       <span className="pos-card__media">
-        <ProductPicture url={product.pictureUrl} className="pos-card__image" />
+        {/* A card shows other products in turn: a picture that failed is forgotten with its URL. */}
+        <ProductPicture
+          key={product.pictureUrl ?? ''}
+          url={product.pictureUrl}
+          className="pos-card__image"
+        />
         {badge !== null && (
           <span className={`pos-card__stock${badge === 'Out' ? ' pos-card__stock--out' : ''}`}>
             {badge}
@@ -94,9 +99,13 @@ export function ProductGrid({
     latestOnOpen.current(product);
   }, []);
 
-  useEffect(() => {
+  // Measured before the first paint, so the grid opens with its columns for this width
+  // instead of two columns redrawn a frame later when the observer first reports.
+  useLayoutEffect(() => {
     const element = scrollRef.current;
     if (element === null) return;
+    const style = getComputedStyle(element);
+    setWidth(element.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight));
     const observer = new ResizeObserver((entries) => {
       setWidth(entries[0]?.contentRect.width ?? 0);
     });
@@ -140,11 +149,16 @@ export function ProductGrid({
                 gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))`,
               }}
             >
-              {products.slice(row.index * columns, row.index * columns + columns).map((product) => (
-                <div key={product._id} role="listitem" className="pos-grid__cell">
-                  <ProductCard product={product} onOpen={openCard} />
-                </div>
-              ))}
+              {products
+                .slice(row.index * columns, row.index * columns + columns)
+                .map((product, column) => (
+                  // Cells are kept by their place, not their product: a key in the search
+                  // puts other products in the same places, and their cards are updated in
+                  // place instead of made anew.
+                  <div key={column} role="listitem" className="pos-grid__cell">
+                    <ProductCard product={product} onOpen={openCard} />
+                  </div>
+                ))}
             </div>
           ))}
         </div>

@@ -67,6 +67,11 @@ function codeIndexFor(products: readonly Product[]): CodeIndex {
   return index;
 }
 
+/** Builds a products list's code index ahead of the first scan (the till does it when idle). */
+export function prepareCodeIndex(products: readonly Product[]): void {
+  codeIndexFor(products);
+}
+
 /**
  * The sellable product (and variant) a code belongs to. Variant codes come first, product
  * by product in table order: a variant's barcode, then a variant's SKU. Only then the

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { parseProducts } from '../../catalogue/productRecord';
+import { parseProducts, type Product } from '../../catalogue/productRecord';
 import {
   customerDisplayName,
   gridColumns,
@@ -31,6 +31,7 @@ describe('the till grid', () => {
     ['a collection', '', 'c2', ['Bananas']],
     ['a collection and a search', 'sug', 'c1', ['sugar 1kg']],
     ['unsellable products never show, even when searched', 'apples', null, []],
+    ['nothing for a text that runs from the title into the SKU', 'kgsug', null, []],
   ])('shows %s', (_, search, collection, expected) => {
     expect(titles(gridProducts(products, search, collection))).toEqual(expected);
   });
@@ -73,6 +74,63 @@ describe('the till grid', () => {
       { _id: 'q', title: 'Maize meal', sku: 'MM', status: 'draft' },
     ]);
     expect(titles(gridProducts(after, 'maize', null))).toEqual(['Maize flour 2kg']);
+  });
+
+  it("orders titles the collator's way, ties in table order, version after version", () => {
+    // Titles a plain lower-case comparison orders differently from the collator: accents,
+    // punctuation, numbers with and without leading zeros, and case-blind ties.
+    const order = new Intl.Collator(undefined, { sensitivity: 'base', numeric: true });
+    const expected = (list: readonly Product[]) =>
+      list
+        .filter((product) => product.status !== 'draft')
+        .sort((a, b) => order.compare(a.title, b.title))
+        .map((product) => product._id);
+    const rows = [
+      'Éclair',
+      'eclair',
+      'Eclairs',
+      'zebra',
+      'A-1',
+      'A 1',
+      'A1',
+      'a_1',
+      'Item 10',
+      'Item 9',
+      'item 009',
+      'Bread',
+      'bread',
+      'BREAD',
+      'Ölkanne',
+      'Orange',
+      'naïve',
+      'Naive 2',
+      '10 pack',
+      '9 pack',
+      'Pack #3',
+      '(spare)',
+      'spare',
+      'Çay',
+      'Cay',
+    ].map((title, at) => ({ _id: `p${at}`, title, ...(at === 5 ? { status: 'draft' } : {}) }));
+    const first = parseProducts(rows);
+    expect(gridProducts(first, '', null).map((product) => product._id)).toEqual(expected(first));
+    // The next version: one product retitled, one gone, two new, one draft made sellable;
+    // the rest are the very same products, as the till's parse cache hands them over.
+    const changed = parseProducts([
+      { _id: 'p3', title: 'Aardvark' },
+      { _id: 'p5', title: 'A 1' },
+      { _id: 'n1', title: 'item 9' },
+      { _id: 'n2', title: 'Éclairs' },
+    ]);
+    const byId = new Map(changed.map((product) => [product._id, product]));
+    const second = [
+      ...first
+        .filter((product) => product._id !== 'p12')
+        .map((product) => byId.get(product._id) ?? product),
+      ...changed.filter((product) => product._id.startsWith('n')),
+    ];
+    expect(gridProducts(second, '', null).map((product) => product._id)).toEqual(expected(second));
+    expect(titles(gridProducts(second, 'eclair', null))).toEqual(['eclair', 'Eclairs']);
   });
 
   it.each([

@@ -13,11 +13,17 @@ export function searchKey(text: string): string {
 
 const TITLE_ORDER = new Intl.Collator(undefined, { sensitivity: 'base', numeric: true });
 
-/** A sellable product with the texts the grid's search looks in, lower-cased. */
+/**
+ * A sellable product with the texts the grid's search looks in, lower-cased and joined by
+ * a character no search holds, so one look finds the text in any of them but never across
+ * two.
+ */
 interface GridEntry {
   product: Product;
-  fields: readonly string[];
+  text: string;
 }
+
+const FIELD_SEPARATOR = '\u0000';
 
 /** The last search on a products list, so each further key only narrows what it found. */
 interface GridSearch {
@@ -39,25 +45,83 @@ interface GridIndex {
  * table changes, so the sort by title runs once per table version, not once per key.
  */
 const gridIndexes = new WeakMap<readonly Product[], GridIndex>();
+/** The order of the index made last: a new table version is sorted starting from it. */
+let lastByTitle: readonly Product[] | null = null;
+/** Each product's search text, kept with the product (products are never changed). */
+const searchTexts = new WeakMap<Product, string>();
+
+/**
+ * A key that puts titles nearly in the collator's order at a fraction of its cost: lower
+ * case, and each run of digits by its value (its length first, leading zeros dropped).
+ * Only a first guess: the sort that follows compares with the collator itself.
+ */
+function roughTitleKey(title: string): string {
+  return title.toLowerCase().replace(/\d+/g, (digits) => {
+    const value = digits.replace(/^0+(?=\d)/, '');
+    return String.fromCharCode(0x30 + Math.min(value.length, 48)) + value;
+  });
+}
+
+/**
+ * Sellable products by title, ties in table order. Comparing with the collator costs far
+ * more than the rest of the work, and the sort (a merge sort that finds runs already in
+ * order) needs only about one comparison per product on a list in order or nearly so. So
+ * the list is first put nearly in order: the products kept from the previous version in
+ * its order, then the others by the rough key; and then it is sorted for real.
+ */
+function sortByTitle(products: readonly Product[], previous: readonly Product[] | null): Product[] {
+  const sellable = products.filter(isSellable);
+  const place = new Map<Product, number>();
+  sellable.forEach((product, at) => place.set(product, at));
+  const kept = previous === null ? [] : previous.filter((product) => place.has(product));
+  const keptSet = new Set(kept);
+  const fresh = keptSet.size === 0 ? sellable : sellable.filter((product) => !keptSet.has(product));
+  const keys = new Map(fresh.map((product) => [product, roughTitleKey(product.title)]));
+  const keyOf = (product: Product) => keys.get(product) ?? '';
+  fresh.sort((a, b) => {
+    const ka = keyOf(a);
+    const kb = keyOf(b);
+    return ka < kb ? -1 : ka > kb ? 1 : 0;
+  });
+  const placeOf = (product: Product) => place.get(product) ?? 0;
+  return kept
+    .concat(fresh)
+    .sort((a, b) => TITLE_ORDER.compare(a.title, b.title) || placeOf(a) - placeOf(b));
+}
 
 function gridIndexFor(products: readonly Product[]): GridIndex {
   let index = gridIndexes.get(products);
   if (index === undefined) {
-    const byTitle = products
-      .filter(isSellable)
-      .sort((a, b) => TITLE_ORDER.compare(a.title, b.title));
+    const byTitle = sortByTitle(products, lastByTitle);
+    lastByTitle = byTitle;
     index = { byTitle, entries: null, last: null };
     gridIndexes.set(products, index);
   }
   return index;
 }
 
+function searchTextOf(product: Product): string {
+  let text = searchTexts.get(product);
+  if (text === undefined) {
+    text = [product.title, product.sku, product.barcode]
+      .map((field) => field.toLowerCase())
+      .join(FIELD_SEPARATOR);
+    searchTexts.set(product, text);
+  }
+  return text;
+}
+
 function searchEntries(index: GridIndex): readonly GridEntry[] {
-  index.entries ??= index.byTitle.map((product) => ({
-    product,
-    fields: [product.title, product.sku, product.barcode].map((field) => field.toLowerCase()),
-  }));
+  index.entries ??= index.byTitle.map((product) => ({ product, text: searchTextOf(product) }));
   return index.entries;
+}
+
+/**
+ * Sorts and indexes a products list for the grid ahead of its first use (the till calls it
+ * when the main thread is idle), so neither the first open nor the first key pays for it.
+ */
+export function prepareGrid(products: readonly Product[]): void {
+  searchEntries(gridIndexFor(products));
 }
 
 /**
@@ -85,9 +149,10 @@ export function gridProducts(
     last?.collectionId === collectionId && wanted.startsWith(last.wanted)
       ? last.found
       : searchEntries(index);
-  const found = pool.filter(
-    (entry) => inCollection(entry.product) && entry.fields.some((field) => field.includes(wanted)),
-  );
+  const found =
+    collectionId === null
+      ? pool.filter((entry) => entry.text.includes(wanted))
+      : pool.filter((entry) => entry.text.includes(wanted) && inCollection(entry.product));
   index.last = { collectionId, wanted, found };
   return found.map((entry) => entry.product);
 }
