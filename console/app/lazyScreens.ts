@@ -19,6 +19,7 @@ export const InvoiceScreen = lazyScreen(orders, (area) => area.InvoiceScreen);
 
 const catalogue = () => import('./areas/catalogue');
 export const ProductListScreen = lazyScreen(catalogue, (area) => area.ProductListScreen);
+export const ProductEditorScreen = lazyScreen(catalogue, (area) => area.ProductEditorScreen);
 
 const customers = () => import('./areas/customers');
 export const CustomerListScreen = lazyScreen(customers, (area) => area.CustomerListScreen);

@@ -1,2 +1,3 @@
 /** The catalogue's screens, loaded on demand as one chunk. */
 export { ProductListScreen } from '../../catalogue/ProductListScreen';
+export { ProductEditorScreen } from '../../catalogue/editor/ProductEditorScreen';

@@ -47,12 +47,7 @@ describe('the variant matrix', () => {
     const edited = first.map((row) =>
       row.name === 'Medium / Gray' ? { ...row, price: '650', stock: '4', sku: 'MG' } : row,
     );
-    const grown = generateVariants(
-      addOptionValue(sizeColor, 0, 'Large'),
-      edited,
-      '500',
-      ids(),
-    );
+    const grown = generateVariants(addOptionValue(sizeColor, 0, 'Large'), edited, '500', ids());
     expect(grown).toHaveLength(6);
     const kept = grown.find((row) => row.name === 'Medium / Gray');
     expect(kept).toMatchObject({ localId: first[3]?.localId, price: '650', stock: '4', sku: 'MG' });
@@ -69,7 +64,13 @@ describe('the variant matrix', () => {
 
   it.each([
     ['no options', []],
-    ['an option without values', [{ name: 'Size', values: ['S'] }, { name: 'Color', values: [] }]],
+    [
+      'an option without values',
+      [
+        { name: 'Size', values: ['S'] },
+        { name: 'Color', values: [] },
+      ],
+    ],
   ])('gives no rows for %s', (_case, options: VariantOption[]) => {
     expect(generateVariants(options, [], '1', ids())).toEqual([]);
   });
@@ -124,7 +125,8 @@ describe('typed numbers', () => {
     ['12abc', null],
     ['-5', null],
     ['1.005', null],
-    ['KES 10', null],
+    ['KES 10', 10],
+    ['1,2,3', null],
   ])('money %j reads as %j', (typed, expected) => {
     expect(readMoney(typed)).toBe(expected);
   });
@@ -188,7 +190,11 @@ describe('the saved body', () => {
     const rows = generateVariants([{ name: 'Size', values: ['S', 'M'] }], [], '', ids()).map(
       (row, index) => ({ ...row, stock: String(index + 2), price: index === 0 ? '' : '950' }),
     );
-    const body = updateBody(form({ hasVariants: true, variants: rows, weight: '2', weightUnit: 'kg' }), [], []);
+    const body = updateBody(
+      form({ hasVariants: true, variants: rows, weight: '2', weightUnit: 'kg' }),
+      [],
+      [],
+    );
     expect(body.stock).toBe(5);
     expect(body.weight).toBe(2000);
     expect((body.variants as { price: number }[]).map((v) => v.price)).toEqual([900, 950]);
@@ -215,7 +221,9 @@ describe('the saved body', () => {
 
 describe('offline saves', () => {
   it('queue no stock derived from variants or locations', () => {
-    const locations = [{ locationId: 'a', name: 'Shop', available: 3, committed: 0, unavailable: 0 }];
+    const locations = [
+      { locationId: 'a', name: 'Shop', available: 3, committed: 0, unavailable: 0 },
+    ];
     const withLocations = form({ locations });
     expect(offlineEdits(withLocations, updateBody(withLocations, [], []))).not.toHaveProperty(
       'stock',

@@ -4,6 +4,7 @@
  * no React. Prices are decimal shillings, weights are grams on the record.
  */
 import { isRecord, type JsonObject } from '../../core/json';
+import { fromCents, parseMoney } from '../../ui/format/money';
 import {
   imageUrl,
   SALES_CHANNELS,
@@ -130,16 +131,14 @@ export function readDecimal(text: string): number | null {
 }
 
 /**
- * A typed amount of money: commas are thousands separators ("1,250.50"); blank is 0;
- * null when unreadable, negative or finer than a cent, so the form can name the value
- * instead of saving a price the seller did not type.
+ * A typed amount in shillings ("1,250.50", "KES 99"); blank is 0; null when unreadable,
+ * negative or finer than a cent, so the form can name the value instead of saving a price
+ * the seller did not type.
  */
 export function readMoney(text: string): number | null {
-  const value = readDecimal(text.replace(/,/g, ''));
-  if (value === null || value < 0) return null;
-  const cents = Math.round(value * 100);
-  if (Math.abs(cents - value * 100) > 1e-6) return null;
-  return cents / 100;
+  const parsed = parseMoney(text);
+  if (parsed.ok) return fromCents(parsed.cents, 'decimal');
+  return parsed.error === 'empty' ? 0 : null;
 }
 
 /** A typed whole number of units; unreadable or fractional gives null, blank 0. */
@@ -390,7 +389,8 @@ export function formSnapshot(form: ProductForm): string {
   return JSON.stringify({
     ...form,
     images: form.images.map((image) => (image.uploaded ? image.media : image.localUrl)),
-    variants: form.variants.map(({ localId: _id, stored: _stored, ...row }) => row),
+    // A row's made-up id is no edit.
+    variants: form.variants.map((row) => ({ ...row, localId: row.stored ? row.localId : '' })),
   });
 }
 
@@ -533,8 +533,7 @@ export function updateBody(
   if (form.categoryId !== '') {
     const placement = categoryPlacement(tree, form.categoryId);
     body.category_id = placement === null ? form.categoryId : placement.top;
-    body.sub_category_id =
-      placement === null || placement.selectedIsTop ? null : form.categoryId;
+    body.sub_category_id = placement === null || placement.selectedIsTop ? null : form.categoryId;
   }
   return body;
 }
@@ -546,16 +545,14 @@ export function createBody(
   uploadedImages: readonly JsonObject[],
 ): JsonObject {
   const body = updateBody(form, tree, uploadedImages);
-  const { sales_channels: channels, condition: _condition, ...rest } = body;
-  const created: JsonObject = {
-    ...rest,
-    publishing_channels: channels,
-    is_physical_product: form.physical,
-  };
-  // Nothing to clear on a new product: leave the empty fields out.
-  for (const [key, value] of Object.entries(created)) {
-    if (value === null || (key === 'kra_hs_code' && value === '')) delete created[key];
+  const created: JsonObject = { publishing_channels: body.sales_channels };
+  // Nothing to clear on a new product: the empty fields stay out.
+  for (const [key, value] of Object.entries(body)) {
+    if (key === 'sales_channels' || key === 'condition' || value === null) continue;
+    if (key === 'kra_hs_code' && value === '') continue;
+    created[key] = value;
   }
+  created.is_physical_product = form.physical;
   return created;
 }
 
