@@ -1,0 +1,210 @@
+// The product editor in Chromium against a real kovrin-backend with the demo shop: a
+// demo product renamed and saved from the unsaved-changes bar; two options making four
+// variants; stock at two locations adding up; a cleared compare-at price cleared on the
+// backend; an offline edit queued in the outbox that reaches the backend once back online,
+// while the fields that cannot travel offline stay unsaved. Each product a test changes
+// it makes itself through the API, so the tests do not depend on one another.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { URL } from 'node:url';
+import { launchChromium } from './browser.mjs';
+import {
+  DEMO_OWNER,
+  DESKTOP,
+  closeAll,
+  closePages,
+  dismissPayoutPrompt,
+  openSignedIn,
+  shoot,
+  startLiveBackend,
+  until,
+} from './live-backend.mjs';
+
+describe('the product editor against the demo shop, in Chromium', () => {
+  let browser;
+  let backend;
+  let session;
+  let opened;
+
+  const page = () => opened.page;
+  const bar = () => page().getByRole('region', { name: 'Unsaved changes' });
+
+  const stored = async (id) => {
+    const answer = await backend.api('GET', `/products/${id}`, { token: session.token });
+    assert.equal(answer.status, 200, JSON.stringify(answer.body));
+    return answer.body.product ?? answer.body;
+  };
+
+  const newProduct = async (body) => {
+    const answer = await backend.api('POST', '/products', { token: session.token, body });
+    assert.equal(answer.status, 201, JSON.stringify(answer.body));
+    return answer.body.product ?? answer.body;
+  };
+
+  const openProduct = async (id, title) => {
+    await page().goto(new URL(`/product/${id}`, page().url()).href);
+    await until(
+      'the loaded form',
+      async () => (await page().getByLabel('Title', { exact: true }).inputValue()) === title,
+    );
+  };
+
+  const saveFromBar = async () => {
+    await bar().getByRole('button', { name: 'Save' }).click();
+    await bar().waitFor({ state: 'detached' });
+  };
+
+  before(async () => {
+    backend = await startLiveBackend({ demo: true });
+    browser = await launchChromium();
+    session = await backend.signIn(DEMO_OWNER);
+    opened = await openSignedIn(browser, backend, session, { path: '/products', ...DESKTOP });
+    await dismissPayoutPrompt(page(), session.seller);
+  });
+
+  after(async () => {
+    try {
+      await closePages([opened]);
+    } finally {
+      await closeAll(browser, backend);
+    }
+  });
+
+  it('renames a demo product and saves it from the unsaved-changes bar', async () => {
+    const list = await backend.api('GET', '/products/me?limit=50', { token: session.token });
+    const demo = list.body.products.find((product) => (product.variants ?? []).length === 0);
+    assert.ok(demo, 'the demo shop has a product without variants');
+    await openProduct(demo._id, demo.title);
+    assert.equal(await bar().count(), 0, 'a loaded form has nothing to save');
+
+    await page().getByLabel('Title', { exact: true }).fill(`${demo.title} (large)`);
+    await bar().waitFor();
+    await shoot(page(), 'product-editor');
+    await saveFromBar();
+    const saved = await stored(demo._id);
+    assert.equal(saved.title, `${demo.title} (large)`);
+    assert.equal(saved.price, demo.price, 'the rest of the product is as it was');
+    assert.equal(saved.stock, demo.stock);
+  });
+
+  it('makes four variants from two options, named as the options give them', async () => {
+    const product = await newProduct({ title: 'Kikoy wrap', price: 900, stock: 0 });
+    await openProduct(product._id, 'Kikoy wrap');
+    await page().getByRole('switch', { name: /has options/ }).click();
+    const addValues = async (name, values) => {
+      await page().getByLabel('Option name').fill(name);
+      await page().getByLabel('Option name').press('Enter');
+      const field = page().getByLabel(`${name} values`);
+      assert.equal(await field.getAttribute('placeholder'), `Add ${name.toLowerCase()}…`);
+      for (const value of values) {
+        await field.fill(value);
+        await field.press('Enter');
+      }
+    };
+    await addValues('Size', ['Small', 'Medium']);
+    await addValues('Color', ['Green', 'Gray']);
+    const rows = page().getByRole('table', { name: 'Variants' }).locator('tbody tr td:first-child');
+    await until('four variant rows', async () => (await rows.count()) === 4);
+    assert.deepEqual(await rows.allInnerTexts(), [
+      'Small / Green',
+      'Small / Gray',
+      'Medium / Green',
+      'Medium / Gray',
+    ]);
+    await page().getByLabel('Stock of Medium / Gray').fill('5');
+    await page().getByLabel('Price of Small / Green').fill('');
+    await saveFromBar();
+
+    const saved = await stored(product._id);
+    assert.deepEqual(
+      saved.variants.map((variant) => [variant.name, variant.options, variant.price]),
+      [
+        ['Small / Green', { Size: 'Small', Color: 'Green' }, 900],
+        ['Small / Gray', { Size: 'Small', Color: 'Gray' }, 900],
+        ['Medium / Green', { Size: 'Medium', Color: 'Green' }, 900],
+        ['Medium / Gray', { Size: 'Medium', Color: 'Gray' }, 900],
+      ],
+    );
+    assert.equal(saved.stock, 5);
+  });
+
+  it('saves the stock of two locations holding 3 and 4 as 7', async () => {
+    const product = await newProduct({ title: 'Sisal basket', price: 1500, stock: 40 });
+    await openProduct(product._id, 'Sisal basket');
+    const locations = await backend.api('GET', '/sellers/me/locations', { token: session.token });
+    const active = (locations.body.locations ?? locations.body).filter((entry) => entry.active);
+    assert.ok(active.length >= 2, 'the demo shop has two active locations');
+
+    for (const location of active.slice(0, 2)) {
+      await page().getByRole('button', { name: 'Add location' }).click();
+      const dialog = page().getByRole('dialog', { name: 'Add location' });
+      await dialog.getByRole('button', { name: new RegExp(`^${location.name}`) }).click();
+      await dialog.waitFor({ state: 'detached' });
+    }
+    await page().getByLabel(`Available at ${active[0].name}`, { exact: true }).fill('3');
+    await page().getByLabel(`Available at ${active[1].name}`, { exact: true }).fill('4');
+    await saveFromBar();
+
+    const saved = await stored(product._id);
+    assert.equal(saved.stock, 7);
+    assert.deepEqual(
+      saved.inventory_locations.map((entry) => [entry.location_id, entry.available]),
+      [
+        [active[0]._id, 3],
+        [active[1]._id, 4],
+      ],
+    );
+  });
+
+  it('clears a removed compare-at price, cost, vendor and tags on the backend', async () => {
+    const product = await newProduct({
+      title: 'Leso cloth',
+      price: 900,
+      compare_at: 1200,
+      cost_price: 400,
+      brand_name: 'Pwani',
+      tags: ['cotton'],
+    });
+    await openProduct(product._id, 'Leso cloth');
+    await page().getByText('25% off').waitFor();
+    await page().getByLabel('Compare-at price').fill('');
+    await page().getByLabel('Cost per item').fill('');
+    await page().getByLabel('Vendor').fill('');
+    await page().getByRole('button', { name: 'Remove cotton' }).click();
+    assert.equal(await page().getByText('25% off').count(), 0);
+    await saveFromBar();
+
+    const saved = await stored(product._id);
+    for (const field of ['compare_at', 'cost_price', 'brand_name']) {
+      assert.equal(saved[field], undefined, `${field} is cleared: ${JSON.stringify(saved)}`);
+    }
+    assert.deepEqual(saved.tags, []);
+    assert.equal(saved.price, 900);
+  });
+
+  it('queues an offline edit that reaches the backend once back online', async () => {
+    const product = await newProduct({ title: 'Maasai shuka', price: 700, brand_name: 'Narok' });
+    await openProduct(product._id, 'Maasai shuka');
+    const offline = page().getByRole('switch', { name: /Offline mode/ });
+    await offline.click();
+
+    await page().getByLabel('Title', { exact: true }).fill('Maasai shuka (red)');
+    await page().getByLabel('Vendor').fill('Kajiado');
+    await bar().getByRole('button', { name: 'Save' }).click();
+    // The title went into the outbox; the vendor cannot travel offline and stays unsaved.
+    await until('the queued edit', async () =>
+      (await offline.getAttribute('aria-label')).includes('1 queued'),
+    );
+    await bar().waitFor();
+    assert.equal((await stored(product._id)).title, 'Maasai shuka', 'nothing sent while offline');
+    await page().getByLabel('Vendor').fill('Narok');
+    await bar().waitFor({ state: 'detached' });
+
+    await offline.click();
+    await until(
+      'the title on the backend',
+      async () => (await stored(product._id)).title === 'Maasai shuka (red)',
+    );
+    assert.equal((await stored(product._id)).brand_name, 'Narok');
+  });
+});
