@@ -6,6 +6,7 @@
 // it makes itself through the API, so the tests do not depend on one another.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
+import { Buffer } from 'node:buffer';
 import { URL } from 'node:url';
 import { launchChromium } from './browser.mjs';
 import {
@@ -19,6 +20,12 @@ import {
   startLiveBackend,
   until,
 } from './live-backend.mjs';
+
+// A 1 by 1 transparent PNG.
+const PIXEL = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=',
+  'base64',
+);
 
 describe('the product editor against the demo shop, in Chromium', () => {
   let browser;
@@ -90,7 +97,9 @@ describe('the product editor against the demo shop, in Chromium', () => {
   it('makes four variants from two options, named as the options give them', async () => {
     const product = await newProduct({ title: 'Kikoy wrap', price: 900, stock: 0 });
     await openProduct(product._id, 'Kikoy wrap');
-    await page().getByRole('switch', { name: /has options/ }).click();
+    await page()
+      .getByRole('switch', { name: /has options/ })
+      .click();
     const addValues = async (name, values) => {
       await page().getByLabel('Option name').fill(name);
       await page().getByLabel('Option name').press('Enter');
@@ -135,12 +144,24 @@ describe('the product editor against the demo shop, in Chromium', () => {
     const active = (locations.body.locations ?? locations.body).filter((entry) => entry.active);
     assert.ok(active.length >= 2, 'the demo shop has two active locations');
 
-    for (const location of active.slice(0, 2)) {
-      await page().getByRole('button', { name: 'Add location' }).click();
-      const dialog = page().getByRole('dialog', { name: 'Add location' });
-      await dialog.getByRole('button', { name: new RegExp(`^${location.name}`) }).click();
-      await dialog.waitFor({ state: 'detached' });
-    }
+    const addBoth = async () => {
+      for (const location of active.slice(0, 2)) {
+        await page().getByRole('button', { name: 'Add location' }).click();
+        const dialog = page().getByRole('dialog', { name: 'Add location' });
+        await dialog.getByRole('button', { name: new RegExp(`^${location.name}`) }).click();
+        await dialog.waitFor({ state: 'detached' });
+      }
+    };
+    await addBoth();
+    // Discard takes the added locations away again.
+    await bar().getByRole('button', { name: 'Discard' }).click();
+    await bar().waitFor({ state: 'detached' });
+    await page().getByLabel('Available at Default').waitFor();
+    assert.equal(
+      await page().getByLabel(`Available at ${active[0].name}`, { exact: true }).count(),
+      0,
+    );
+    await addBoth();
     await page().getByLabel(`Available at ${active[0].name}`, { exact: true }).fill('3');
     await page().getByLabel(`Available at ${active[1].name}`, { exact: true }).fill('4');
     await saveFromBar();
@@ -195,7 +216,8 @@ describe('the product editor against the demo shop, in Chromium', () => {
     await until('the queued edit', async () =>
       (await offline.getAttribute('aria-label')).includes('1 queued'),
     );
-    await bar().waitFor();
+    await until('the save to end', () => bar().getByRole('button', { name: 'Save' }).isEnabled());
+    assert.equal(await bar().isVisible(), true, 'the vendor is still unsaved');
     assert.equal((await stored(product._id)).title, 'Maasai shuka', 'nothing sent while offline');
     await page().getByLabel('Vendor').fill('Narok');
     await bar().waitFor({ state: 'detached' });
@@ -206,5 +228,59 @@ describe('the product editor against the demo shop, in Chromium', () => {
       async () => (await stored(product._id)).title === 'Maasai shuka (red)',
     );
     assert.equal((await stored(product._id)).brand_name, 'Narok');
+  });
+
+  it('keeps an image whose upload met a network error and uploads it at the next save', async () => {
+    const product = await newProduct({ title: 'Beaded bracelet', price: 350 });
+    await openProduct(product._id, 'Beaded bracelet');
+    await page().route('**/storage/upload**', (route) => route.abort('internetdisconnected'));
+    try {
+      await page()
+        .getByLabel('Add images')
+        .setInputFiles({ name: 'bracelet.png', mimeType: 'image/png', buffer: PIXEL });
+      await page().getByLabel('Title', { exact: true }).fill('Beaded bracelet (blue)');
+      await bar().getByRole('button', { name: 'Save' }).click();
+      await until('the title saved', async () =>
+        (await stored(product._id)).title.endsWith('(blue)'),
+      );
+      await until('the save to end', () => bar().getByRole('button', { name: 'Save' }).isEnabled());
+      await page().getByText('Not uploaded yet').waitFor();
+      assert.equal(await bar().isVisible(), true, 'the image is still to be saved');
+      assert.deepEqual((await stored(product._id)).images ?? [], []);
+    } finally {
+      await page().unroute('**/storage/upload**');
+    }
+    await saveFromBar();
+    const saved = await stored(product._id);
+    assert.equal(saved.images.length, 1);
+    assert.match(saved.images[0].url, /\/storage\/files\//);
+    assert.deepEqual(saved.thumbnail, saved.images[0]);
+
+    // Removing the last image clears the images and the thumbnail.
+    await page().getByRole('button', { name: 'Remove image 1' }).click();
+    await saveFromBar();
+    const cleared = await stored(product._id);
+    assert.deepEqual(cleared.images, []);
+    assert.equal(cleared.thumbnail, undefined);
+  });
+
+  it('writes the chosen collections into the product, and clears the last one', async () => {
+    const made = await backend.api('POST', '/collections', {
+      token: session.token,
+      body: { title: 'Coast weaves' },
+    });
+    assert.ok(made.status < 300, JSON.stringify(made.body));
+    const collection = made.body.collection ?? made.body;
+    const product = await newProduct({ title: 'Palm mat', price: 1200 });
+    // The collection list loads as the screen opens.
+    await openProduct(product._id, 'Palm mat');
+    await page().getByLabel('Search collections').fill('coast');
+    await page().getByRole('button', { name: 'Coast weaves', exact: true }).click();
+    await saveFromBar();
+    assert.deepEqual((await stored(product._id)).collection_ids, [collection._id]);
+
+    await page().getByRole('button', { name: 'Remove Coast weaves' }).click();
+    await saveFromBar();
+    assert.deepEqual((await stored(product._id)).collection_ids, []);
   });
 });

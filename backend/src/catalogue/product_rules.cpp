@@ -22,56 +22,27 @@ const std::vector<std::string> kConditions = {"new", "used", "refurbished", "ope
 const std::vector<std::string> kBarcodeTypes = {"UPC", "EAN", "ISBN", "GTIN"};
 const std::vector<std::string> kChannels = {"online_store", "pos", "kovrin_marketplace",
                                             "wholesale"};
-const char* kTextFields[] = {
-    "description", "short_desc",    "brand_name", "product_type", "handle",         "tax_class",
-    "sku",         "return_policy", "ships_from", "category_id",  "sub_category_id"};
+const char* kTextFields[] = {"description",  "short_desc",      "brand_name",
+                             "product_type", "handle",          "tax_class",
+                             "sku",          "return_policy",   "ships_from",
+                             "category_id",  "sub_category_id", "shipping_class"};
 const char* kFlagFields[] = {"tax_inclusive", "allow_backorder", "free_shipping",
                              "is_physical_product"};
 const char* kObjectFields[] = {"seo", "dimensions", "attributes", "thumbnail"};
 // Every field a product record carries; a body naming any other is refused, so a misspelt
 // field is reported instead of being stored beside the real one.
-const std::set<std::string> kProductFields = {"title",
-                                              "handle",
-                                              "status",
-                                              "sales_channels",
-                                              "publishing_channels",
-                                              "description",
-                                              "short_desc",
-                                              "bullet_points",
-                                              "attributes",
-                                              "return_policy",
-                                              "brand_name",
-                                              "product_type",
-                                              "tags",
-                                              "condition",
-                                              "category_id",
-                                              "sub_category_id",
-                                              "collection_ids",
-                                              "seo",
-                                              "price",
-                                              "compare_at",
-                                              "cost_price",
-                                              "currency",
-                                              "tax_inclusive",
-                                              "tax_class",
-                                              "kra_hs_code",
-                                              "sku",
-                                              "barcode",
-                                              "barcode_type",
-                                              "stock",
-                                              "low_stock_alert",
-                                              "allow_backorder",
-                                              "min_order_qty",
-                                              "max_order_qty",
-                                              "inventory_locations",
-                                              "weight",
-                                              "free_shipping",
-                                              "is_physical_product",
-                                              "ships_from",
-                                              "dimensions",
-                                              "images",
-                                              "thumbnail",
-                                              "variants"};
+// clang-format off
+const std::set<std::string> kProductFields = {
+    "title", "handle", "status", "sales_channels", "publishing_channels",
+    "description", "short_desc", "bullet_points", "attributes", "return_policy",
+    "brand_name", "product_type", "tags", "condition", "category_id", "sub_category_id",
+    "collection_ids", "seo",
+    "price", "compare_at", "cost_price", "currency", "tax_inclusive", "tax_class", "kra_hs_code",
+    "sku", "barcode", "barcode_type", "stock", "low_stock_alert", "allow_backorder",
+    "min_order_qty", "max_order_qty", "inventory_locations",
+    "weight", "free_shipping", "is_physical_product", "ships_from", "shipping_class", "dimensions",
+    "images", "thumbnail", "variants"};
+// clang-format on
 // A null names a field to clear; these cannot be cleared.
 const std::set<std::string> kRequiredFields = {"title"};
 

@@ -1,3 +1,2 @@
 /** The catalogue's screens, loaded on demand as one chunk. */
 export { ProductListScreen } from '../../catalogue/ProductListScreen';
-export { ProductEditorScreen } from '../../catalogue/editor/ProductEditorScreen';
