@@ -135,6 +135,17 @@ describe('the product editor against the demo shop, in Chromium', () => {
       ],
     );
     assert.equal(saved.stock, 5);
+
+    // A save the backend refuses shows its reason and keeps the edits.
+    await page().getByRole('textbox', { name: 'Barcode of Small / Green' }).fill('6161007700011');
+    await page().getByRole('textbox', { name: 'Barcode of Small / Gray' }).fill('6161007700011');
+    await bar().getByRole('button', { name: 'Save' }).click();
+    await page()
+      .getByRole('alert')
+      .filter({ hasText: 'variants[1].barcode 6161007700011 repeats' })
+      .waitFor();
+    assert.equal(await bar().isVisible(), true);
+    assert.equal((await stored(product._id)).variants[1].barcode, '');
   });
 
   it('saves the stock of two locations holding 3 and 4 as 7', async () => {
@@ -282,5 +293,38 @@ describe('the product editor against the demo shop, in Chromium', () => {
     await page().getByRole('button', { name: 'Remove Coast weaves' }).click();
     await saveFromBar();
     assert.deepEqual((await stored(product._id)).collection_ids, []);
+  });
+
+  it('adds a product in the chosen collection from the add screen', async () => {
+    const made = await backend.api('POST', '/collections', {
+      token: session.token,
+      body: { title: 'Market day' },
+    });
+    const collection = made.body.collection ?? made.body;
+    await page().goto(new URL('/product/add', page().url()).href);
+    await page().getByLabel('Price', { exact: true }).fill('1,250.50');
+    await bar().getByRole('button', { name: 'Save' }).click();
+    await page().getByText('Title is required').waitFor();
+
+    await page().getByLabel('Title', { exact: true }).fill('Kiondo bag');
+    await page().getByLabel('Search collections').fill('market');
+    await page().getByRole('button', { name: 'Market day', exact: true }).click();
+    await bar().getByRole('button', { name: 'Save' }).click();
+    const done = page().getByRole('dialog', { name: 'Product created' });
+    await done.waitFor();
+
+    const list = await backend.api('GET', '/products/me?limit=200&search=kiondo', {
+      token: session.token,
+    });
+    const saved = list.body.products.find((product) => product.title === 'Kiondo bag');
+    assert.ok(saved, JSON.stringify(list.body));
+    assert.equal(saved.price, 1250.5);
+    assert.deepEqual(saved.collection_ids, [collection._id]);
+    assert.equal(saved.sales_channels.length, 4);
+    assert.equal(saved.compare_at, undefined);
+
+    await done.getByRole('button', { name: 'Add Another Product' }).click();
+    assert.equal(await page().getByLabel('Title', { exact: true }).inputValue(), '');
+    assert.equal(await bar().count(), 0);
   });
 });

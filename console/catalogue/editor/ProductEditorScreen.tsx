@@ -1,6 +1,6 @@
 import { ArrowLeft, ChevronLeft, ChevronRight, MoreHorizontal } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { useNavigate, useParams } from 'react-router';
+import { useNavigate, useParams, useSearchParams } from 'react-router';
 import {
   Button,
   ConfirmDialog,
@@ -45,6 +45,7 @@ import {
   type SetForm,
 } from './ProductEditorCards';
 import {
+  duplicateForm,
   emptyForm,
   FormError,
   formFromProduct,
@@ -185,6 +186,24 @@ function ProductEditor({ mode, id }: { mode: 'add' | 'edit'; id: string }) {
   const setForm: SetForm = useCallback((change) => {
     setFormState((current) => change(current));
   }, []);
+
+  const [search] = useSearchParams();
+  const duplicateFrom = adding ? search.get('duplicateFrom') : null;
+  useEffect(() => {
+    if (duplicateFrom === null) return;
+    let live = true;
+    // A copy that cannot be read leaves the empty form: nothing is lost.
+    loadProduct(duplicateFrom)
+      .then((product) => {
+        if (live) setFormState(duplicateForm(product));
+      })
+      .catch(() => {
+        if (live) setBanner('Failed to load product');
+      });
+    return () => {
+      live = false;
+    };
+  }, [duplicateFrom]);
 
   useEffect(() => {
     if (adding) return;

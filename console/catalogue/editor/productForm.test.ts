@@ -5,6 +5,7 @@ import {
   baselineAfterOffline,
   createBody,
   discountPercent,
+  duplicateForm,
   emptyForm,
   formFromProduct,
   generateVariants,
@@ -239,5 +240,29 @@ describe('offline saves', () => {
     expect(next.title).toBe('New');
     expect(isFormDirty(edited, next)).toBe(true);
     expect(isFormDirty({ ...edited, vendor: 'X' }, next)).toBe(false);
+  });
+});
+
+describe('a copy of a product', () => {
+  it('keeps no identifier, stock or stored variant id of the original', () => {
+    const copy = duplicateForm(
+      {
+        _id: 'p1',
+        title: 'Tee',
+        status: 'active',
+        sku: 'TEE',
+        barcode: '6161007700011',
+        inventory_locations: [{ location_id: 'a', available: 4 }],
+        variants: [{ _id: 'v1', options: { Size: 'M' }, barcode: '6161007700028', stock: 3 }],
+      },
+      ids(),
+    );
+    expect(copy).toMatchObject({ title: 'Tee (copy)', sku: '', barcode: '', status: 'draft' });
+    expect(copy.locations).toEqual([]);
+    const body = createBody(copy, [], []);
+    expect(body.variants).toEqual([
+      expect.not.objectContaining({ _id: expect.anything() as unknown }),
+    ]);
+    expect(body.variants).toEqual([expect.objectContaining({ barcode: '', stock: 0, name: 'M' })]);
   });
 });

@@ -602,3 +602,29 @@ export function baselineAfterOffline(
   }
   return next;
 }
+
+/**
+ * The add screen's form for a copy of a stored product: everything but what must stay
+ * unique in the store (SKU and barcodes, the backend refuses a repeated barcode) and the
+ * stock, which belongs to the original. The copy starts as a draft.
+ */
+export function duplicateForm(product: JsonObject, makeId: () => string = newRowId): ProductForm {
+  const form = formFromProduct(product, makeId);
+  return {
+    ...form,
+    title: `${form.title} (copy)`,
+    sku: '',
+    barcode: '',
+    stock: '0',
+    status: 'draft',
+    locations: [],
+    variants: form.variants.map((row) => ({
+      ...row,
+      localId: makeId(),
+      stored: false,
+      sku: '',
+      barcode: '',
+      stock: '0',
+    })),
+  };
+}
