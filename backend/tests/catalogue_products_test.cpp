@@ -149,6 +149,13 @@ TEST_F(ProductsTest, AnUpdateReplacesWhatItNamesAndANullClearsIt) {
   EXPECT_EQ(read["title"], "Kikoy") << "a field left out keeps its value";
   EXPECT_EQ(read["price"], 900);
 
+  JsonAnswer variants = call(
+      "PUT", "/products/" + id,
+      {{"variants", {{{"name", "1 m"}, {"compare_at", nullptr}, {"weight", nullptr}}}}}, token);
+  ASSERT_EQ(variants.status, 200) << variants.raw;
+  EXPECT_FALSE(variants.body["variants"][0].contains("compare_at")) << variants.raw;
+  EXPECT_FALSE(variants.body["variants"][0].contains("weight")) << variants.raw;
+
   struct Case {
     Json body;
     std::string error;
@@ -163,13 +170,14 @@ TEST_F(ProductsTest, AnUpdateReplacesWhatItNamesAndANullClearsIt) {
       {{{"images", {"/a.jpg"}}}, "images[0]"},
       {Json::array(), "must be a JSON object"},
   };
+  const Json before = call("GET", "/products/" + id, nullptr, token).body;
   for (const auto& test : refused) {
     JsonAnswer answer = call("PUT", "/products/" + id, test.body, token);
     EXPECT_EQ(answer.status, 400) << test.body.dump();
     EXPECT_NE(answer.body.value("error", "").find(test.error), std::string::npos)
         << test.body.dump() << " answered " << answer.raw;
   }
-  EXPECT_EQ(call("GET", "/products/" + id, nullptr, token).body, read)
+  EXPECT_EQ(call("GET", "/products/" + id, nullptr, token).body, before)
       << "a refusal stores nothing";
 }
 

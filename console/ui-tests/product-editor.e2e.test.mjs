@@ -92,6 +92,16 @@ describe('the product editor against the demo shop, in Chromium', () => {
     assert.equal(saved.title, `${demo.title} (large)`);
     assert.equal(saved.price, demo.price, 'the rest of the product is as it was');
     assert.equal(saved.stock, demo.stock);
+
+    // A product with variants keeps every variant field the form does not show.
+    const withVariants = list.body.products.find((product) => (product.variants ?? []).length > 1);
+    assert.ok(withVariants, 'the demo shop has a product with variants');
+    await openProduct(withVariants._id, withVariants.title);
+    await page().getByLabel('Title', { exact: true }).fill(`${withVariants.title}!`);
+    await saveFromBar();
+    const resaved = await stored(withVariants._id);
+    assert.deepEqual(resaved.variants, withVariants.variants);
+    assert.equal(resaved.stock, withVariants.stock);
   });
 
   it('makes four variants from two options, named as the options give them', async () => {

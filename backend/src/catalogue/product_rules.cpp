@@ -91,7 +91,13 @@ Json normaliseVariant(const Json& variant, const std::string& path, double produ
   if (!variant.is_object()) {
     invalid(path + " must be an object (got " + shownValue(variant) + ")");
   }
-  Json out = variant;
+  // The variant replaces the stored one whole; a null leaves its field out.
+  Json out = Json::object();
+  for (const auto& [key, value] : variant.items()) {
+    if (!value.is_null()) {
+      out[key] = value;
+    }
+  }
   std::string id = textField(variant, "_id", path).value_or("");
   out["_id"] = id.empty() || id == kNoVariantId ? newObjectId() : id;
 
@@ -241,22 +247,6 @@ Json normaliseProduct(const Json& body, const std::optional<Json>& existing,
   for (const char* field : kObjectFields) {
     objectField(product, field);
   }
-  if (const Json* seo = objectField(product, "seo")) {
-    for (const auto& [key, value] : seo->items()) {
-      if (key != "meta_title" && key != "meta_description") {
-        invalid("seo." + key + " is not a field of seo (meta_title, meta_description)");
-      }
-      textField(*seo, key, "seo");
-    }
-  }
-  if (const Json* images = arrayField(product, "images")) {
-    for (std::size_t i = 0; i < images->size(); ++i) {
-      if (!(*images)[i].is_object()) {
-        invalid(itemPath("images", i) + " must be an image object (got " +
-                shownValue((*images)[i]) + ")");
-      }
-    }
-  }
   textListField(product, "tags");
   textListField(product, "collection_ids");
   textListField(product, "bullet_points");
@@ -327,6 +317,23 @@ void checkProductFields(const Json& body) {
   for (const auto& [key, value] : body.items()) {
     if (!kProductFields.count(key) && !kReadOnly.count(key)) {
       invalid(key + " is not a product field");
+    }
+  }
+  // Checked in the body only: a stored product from an older writer may hold more.
+  if (const Json* seo = objectField(body, "seo")) {
+    for (const auto& [key, value] : seo->items()) {
+      if (key != "meta_title" && key != "meta_description") {
+        invalid("seo." + key + " is not a field of seo (meta_title, meta_description)");
+      }
+      textField(*seo, key, "seo");
+    }
+  }
+  if (const Json* images = arrayField(body, "images")) {
+    for (std::size_t i = 0; i < images->size(); ++i) {
+      if (!(*images)[i].is_object()) {
+        invalid(itemPath("images", i) + " must be an image object (got " +
+                shownValue((*images)[i]) + ")");
+      }
     }
   }
 }

@@ -21,8 +21,10 @@ using LocationFinder = std::function<std::optional<Json>(const std::string& loca
 Json normaliseProduct(const Json& body, const std::optional<Json>& existing,
                       const LocationFinder& findLocation);
 
-// Refuses (400) a body that is not an object or names a field no product has. The REST
-// routes call it before normaliseProduct(); rows pushed by devices are checked there alone.
+// Refuses (400) a body that is not an object, names a field no product has, or holds an
+// `seo` with other fields than meta_title and meta_description or an image that is not an
+// object. The REST routes call it before normaliseProduct(); rows pushed by devices are
+// checked there alone.
 void checkProductFields(const Json& body);
 
 // Every barcode of a product with the field that holds it ("barcode",

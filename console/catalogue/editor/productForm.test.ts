@@ -220,6 +220,33 @@ describe('the saved body', () => {
   });
 });
 
+describe('a stored variant', () => {
+  it('goes back with the fields the form does not edit', () => {
+    const loaded = formFromProduct({
+      _id: 'p1',
+      title: 'Tee',
+      price: 500,
+      variants: [
+        {
+          _id: 'v1',
+          options: { Size: 'M' },
+          cost_price: 210,
+          is_active: false,
+          image: { url: '/m.jpg' },
+        },
+      ],
+    });
+    const [variant] = updateBody(loaded, [], []).variants as Record<string, unknown>[];
+    expect(variant).toMatchObject({
+      _id: 'v1',
+      cost_price: 210,
+      is_active: false,
+      image: { url: '/m.jpg' },
+      price: 500,
+    });
+  });
+});
+
 describe('offline saves', () => {
   it('queue no stock derived from variants or locations', () => {
     const locations = [

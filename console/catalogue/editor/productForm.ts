@@ -36,6 +36,11 @@ export interface VariantRow {
   stock: string;
   /** Grams, as stored (the unit choice is the product's, not the rows'). */
   weight: string;
+  /**
+   * The stored variant's fields the form does not edit (cost, picture, hidden flag), sent
+   * back as they were: the saved list replaces the stored one whole.
+   */
+  kept: JsonObject;
 }
 
 export interface ImageEntry {
@@ -235,6 +240,7 @@ export function generateVariants(
       barcode: '',
       stock: '0',
       weight: '',
+      kept: {},
     };
   });
 }
@@ -310,8 +316,24 @@ function rowFromVariant(variant: JsonObject, makeId: () => string): VariantRow {
     barcode: text(variant.barcode),
     stock: wholeText(variant.stock),
     weight: amountText(variant.weight),
+    kept: Object.fromEntries(
+      Object.entries(variant).filter(([key]) => !EDITED_VARIANT_FIELDS.has(key)),
+    ),
   };
 }
+
+/** The variant fields a row edits; the others are kept as stored. */
+const EDITED_VARIANT_FIELDS = new Set([
+  '_id',
+  'name',
+  'options',
+  'price',
+  'compare_at',
+  'sku',
+  'barcode',
+  'stock',
+  'weight',
+]);
 
 function locationsOf(value: unknown): StockAtLocation[] {
   if (!Array.isArray(value)) return [];
@@ -514,18 +536,22 @@ export function updateBody(
       ? form.variants.map((row) => {
           const rowPrice = money(`Price of ${row.name}`, row.price);
           return {
+            is_active: true,
+            ...row.kept,
             ...(row.stored ? { _id: row.localId } : {}),
             name: row.name,
             options: row.options,
             price: rowPrice === 0 ? price : rowPrice,
-            compare_at: optional(row.compareAt, () =>
-              money(`Compare-at price of ${row.name}`, row.compareAt),
-            ),
             sku: row.sku.trim(),
             barcode: row.barcode.trim(),
             stock: whole(`Stock of ${row.name}`, row.stock),
-            weight: optional(row.weight, () => grams(`Weight of ${row.name}`, row.weight, 'g')),
-            is_active: true,
+            // The row replaces the stored variant whole, so an empty figure is left out.
+            ...(row.compareAt.trim() === ''
+              ? {}
+              : { compare_at: money(`Compare-at price of ${row.name}`, row.compareAt) }),
+            ...(row.weight.trim() === ''
+              ? {}
+              : { weight: grams(`Weight of ${row.name}`, row.weight, 'g') }),
           };
         })
       : [],
@@ -625,6 +651,7 @@ export function duplicateForm(product: JsonObject, makeId: () => string = newRow
       sku: '',
       barcode: '',
       stock: '0',
+      kept: { ...row.kept },
     })),
   };
 }
