@@ -337,4 +337,37 @@ describe('the product editor against the demo shop, in Chromium', () => {
     assert.equal(await page().getByLabel('Title', { exact: true }).inputValue(), '');
     assert.equal(await bar().count(), 0);
   });
+
+  it('steps to the next and previous product, and deletes one after asking', async () => {
+    const first = await newProduct({ title: 'Step one', price: 10 });
+    const second = await newProduct({ title: 'Step two', price: 20 });
+    // Newest first: "Step two" comes before "Step one".
+    await openProduct(second._id, 'Step two');
+    const next = page().getByRole('button', { name: 'Next product' });
+    await until('the product order', () => next.isEnabled());
+    await next.click();
+    await until('the next product', async () => new URL(page().url()).pathname.endsWith(first._id));
+    assert.equal(await page().getByLabel('Title', { exact: true }).inputValue(), 'Step one');
+    await page().getByRole('button', { name: 'Previous product' }).click();
+    await until('the previous product', async () =>
+      new URL(page().url()).pathname.endsWith(second._id),
+    );
+    assert.equal(await page().getByLabel('Title', { exact: true }).inputValue(), 'Step two');
+
+    await page().getByRole('button', { name: 'More actions' }).click();
+    await page().getByRole('menuitem', { name: 'Delete product' }).click();
+    const dialog = page().getByRole('alertdialog', { name: 'Delete product?' });
+    await dialog
+      .getByText('Are you sure you want to delete "Step two"? This cannot be undone.')
+      .waitFor();
+    await dialog.getByRole('button', { name: 'Delete', exact: true }).click();
+    await until('the product gone', async () => {
+      const answer = await backend.api('GET', `/products/${second._id}`, { token: session.token });
+      return answer.status === 404;
+    });
+    await until(
+      'the screen left',
+      async () => !new URL(page().url()).pathname.endsWith(second._id),
+    );
+  });
 });
