@@ -12,12 +12,7 @@ import {
   TextField,
 } from '../../ui';
 import { RichTextField } from '../../ui/richText';
-import {
-  SALES_CHANNELS,
-  type CategoryNode,
-  type StockAtLocation,
-  type StockLocation,
-} from '../productRecord';
+import { SALES_CHANNELS, type CategoryNode, type StockAtLocation } from '../productRecord';
 import {
   addOption,
   addOptionValue,
@@ -33,6 +28,7 @@ import {
   type VariantOption,
   type WeightUnit,
 } from './productForm';
+import { allNodes, channelSummary, matchingCategories } from './editorPickers';
 
 export type SetForm = (change: (form: ProductForm) => ProductForm) => void;
 
@@ -653,12 +649,6 @@ export function StatusCard({ form, setForm }: CardContext) {
   );
 }
 
-export function channelSummary(count: number): string {
-  if (count === SALES_CHANNELS.length) return 'Available on all channels';
-  if (count === 0) return 'Not available on any channel';
-  return `Available on ${String(count)} of 4 channels`;
-}
-
 export function ChannelsCard({ form, setForm }: CardContext) {
   return (
     <Card title="Publishing" subtitle={channelSummary(form.channels.length)}>
@@ -681,23 +671,6 @@ export function ChannelsCard({ form, setForm }: CardContext) {
       </div>
     </Card>
   );
-}
-
-/** Every node of the tree, depth first. */
-function allNodes(nodes: readonly CategoryNode[]): CategoryNode[] {
-  return nodes.flatMap((node) => [node, ...allNodes(node.children)]);
-}
-
-/** Nodes whose name holds the text, with every descendant of a match. */
-export function matchingCategories(tree: readonly CategoryNode[], search: string): CategoryNode[] {
-  const wanted = search.trim().toLowerCase();
-  const found = new Map<string, CategoryNode>();
-  for (const node of allNodes(tree)) {
-    if (node.category.name.toLowerCase().includes(wanted)) {
-      for (const hit of [node, ...allNodes(node.children)]) found.set(hit.category._id, hit);
-    }
-  }
-  return [...found.values()];
 }
 
 export function CategoryCard({
@@ -899,15 +872,5 @@ export function CollectionsCard({
         ))}
       </div>
     </Card>
-  );
-}
-
-/** The add-location dialog's list: active locations not yet in the table. */
-export function locationsToAdd(
-  all: readonly StockLocation[],
-  present: readonly StockAtLocation[],
-): StockLocation[] {
-  return all.filter(
-    (location) => location.active && !present.some((entry) => entry.locationId === location._id),
   );
 }

@@ -32,7 +32,6 @@ import {
   CollectionsCard,
   IdentifiersCard,
   InventoryCard,
-  locationsToAdd,
   MediaCard,
   OrganisationCard,
   PricingCard,
@@ -52,6 +51,7 @@ import {
   isFormDirty,
   type ProductForm,
 } from './productForm';
+import { locationsToAdd } from './editorPickers';
 import { createProduct, loadProduct, saveEdit, uploadImages } from './productSave';
 import './ProductEditorScreen.css';
 
