@@ -268,7 +268,13 @@ function ProductEditor({ mode, id }: { mode: 'add' | 'edit'; id: string }) {
         return;
       }
       const saved = await saveEdit(id, withImages, baseline, lookups.tree, uploaded);
-      setLoaded({ state: 'ready', baseline: saved.baseline, title: withImages.title });
+      // The form keeps the description as typed; the saved copy was only cleaned of markup
+      // the field never produces, so the two count as the same.
+      const savedBaseline =
+        saved.baseline.description === toSave.description
+          ? { ...saved.baseline, description: form.description }
+          : saved.baseline;
+      setLoaded({ state: 'ready', baseline: savedBaseline, title: withImages.title });
       if (saved.offline) {
         notify(
           'Saved offline',
