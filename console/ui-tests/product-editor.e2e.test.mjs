@@ -303,6 +303,21 @@ describe('the product editor against the demo shop, in Chromium', () => {
     await page().getByRole('button', { name: 'Remove Coast weaves' }).click();
     await saveFromBar();
     assert.deepEqual((await stored(product._id)).collection_ids, []);
+
+    // A collection made in place is chosen at once.
+    await page().getByLabel('Search collections').fill('Beach days');
+    await page().getByRole('button', { name: 'Create "Beach days"' }).click();
+    const dialog = page().getByRole('dialog', { name: 'Add collection' });
+    assert.equal(await dialog.getByLabel('Title', { exact: true }).inputValue(), 'Beach days');
+    await dialog.getByText('Smart', { exact: true }).click();
+    await dialog.getByRole('button', { name: 'Save' }).click();
+    await dialog.waitFor({ state: 'detached' });
+    await page().getByRole('button', { name: 'Remove Beach days' }).waitFor();
+    await saveFromBar();
+    const [madeId] = (await stored(product._id)).collection_ids;
+    const madeHere = await backend.api('GET', `/collections/${madeId}`, { token: session.token });
+    assert.equal(madeHere.body.title, 'Beach days', JSON.stringify(madeHere.body));
+    assert.equal(madeHere.body.type, 'smart');
   });
 
   it('adds a product in the chosen collection from the add screen', async () => {

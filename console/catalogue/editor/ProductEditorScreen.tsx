@@ -51,6 +51,7 @@ import {
   isFormDirty,
   type ProductForm,
 } from './productForm';
+import { CollectionDialog } from './CollectionDialog';
 import { locationsToAdd } from './editorPickers';
 import { createProduct, loadProduct, saveEdit, uploadImages } from './productSave';
 import './ProductEditorScreen.css';
@@ -368,21 +369,6 @@ function ProductEditor({ mode, id }: { mode: 'add' | 'edit'; id: string }) {
     }
   };
 
-  const createCollection = async (title: string) => {
-    try {
-      const { data } = await collectionAPI.create({ title });
-      const made = isRecord(data) && isRecord(data.collection) ? data.collection : data;
-      if (!isRecord(made) || typeof made._id !== 'string') throw new Error('no collection');
-      const choice = { _id: made._id, title: typeof made.title === 'string' ? made.title : title };
-      setLookups((current) => ({ ...current, collections: [...current.collections, choice] }));
-      setForm((current) => ({ ...current, collectionIds: [...current.collectionIds, choice._id] }));
-      setCollectionTitle(null);
-    } catch (error) {
-      setBanner(apiErrorText(error, 'Failed to create collection.'));
-      setCollectionTitle(null);
-    }
-  };
-
   const back = (
     <IconButton
       aria-label="Back to Products"
@@ -594,42 +580,21 @@ function ProductEditor({ mode, id }: { mode: 'add' | 'edit'; id: string }) {
         />
         <Button onClick={() => void createLocation()}>Create location</Button>
       </Dialog>
-      <Dialog
-        open={collectionTitle !== null}
-        onOpenChange={(open) => {
-          if (!open) setCollectionTitle(null);
+      <CollectionDialog
+        key={collectionTitle ?? 'closed'}
+        initialTitle={collectionTitle}
+        full={!adding}
+        onCreated={(choice) => {
+          setLookups((current) => ({ ...current, collections: [...current.collections, choice] }));
+          setForm((current) => ({
+            ...current,
+            collectionIds: [...current.collectionIds, choice._id],
+          }));
         }}
-        title="Create collection"
-        size="sm"
-        footer={
-          <>
-            <Button
-              variant="ghost"
-              onClick={() => {
-                setCollectionTitle(null);
-              }}
-            >
-              Cancel
-            </Button>
-            <Button
-              variant="primary"
-              disabled={(collectionTitle ?? '').trim() === ''}
-              onClick={() => void createCollection((collectionTitle ?? '').trim())}
-            >
-              Create
-            </Button>
-          </>
-        }
-      >
-        <TextField
-          label="Title"
-          placeholder="e.g. Summer Sale"
-          value={collectionTitle ?? ''}
-          onChange={(event) => {
-            setCollectionTitle(event.target.value);
-          }}
-        />
-      </Dialog>
+        onClose={() => {
+          setCollectionTitle(null);
+        }}
+      />
       <Dialog
         open={created}
         title="Product created"
