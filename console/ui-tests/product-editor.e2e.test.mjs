@@ -292,10 +292,18 @@ describe('the product editor against the demo shop, in Chromium', () => {
     });
     assert.ok(made.status < 300, JSON.stringify(made.body));
     const collection = made.body.collection ?? made.body;
+    const smart = await backend.api('POST', '/collections', {
+      token: session.token,
+      body: { title: 'Coast picks', type: 'smart' },
+    });
+    assert.ok(smart.status < 300, JSON.stringify(smart.body));
     const product = await newProduct({ title: 'Palm mat', price: 1200 });
     // The collection list loads as the screen opens.
     await openProduct(product._id, 'Palm mat');
     await page().getByLabel('Search collections').fill('coast');
+    await page().getByRole('button', { name: 'Coast weaves', exact: true }).waitFor();
+    // A smart collection picks its own products: it is not offered.
+    assert.equal(await page().getByRole('button', { name: 'Coast picks', exact: true }).count(), 0);
     await page().getByRole('button', { name: 'Coast weaves', exact: true }).click();
     await saveFromBar();
     assert.deepEqual((await stored(product._id)).collection_ids, [collection._id]);
@@ -309,7 +317,6 @@ describe('the product editor against the demo shop, in Chromium', () => {
     await page().getByRole('button', { name: 'Create "Beach days"' }).click();
     const dialog = page().getByRole('dialog', { name: 'Add collection' });
     assert.equal(await dialog.getByLabel('Title', { exact: true }).inputValue(), 'Beach days');
-    await dialog.getByText('Smart', { exact: true }).click();
     await dialog.getByRole('button', { name: 'Save' }).click();
     await dialog.waitFor({ state: 'detached' });
     await page().getByRole('button', { name: 'Remove Beach days' }).waitFor();
@@ -317,7 +324,7 @@ describe('the product editor against the demo shop, in Chromium', () => {
     const [madeId] = (await stored(product._id)).collection_ids;
     const madeHere = await backend.api('GET', `/collections/${madeId}`, { token: session.token });
     assert.equal(madeHere.body.title, 'Beach days', JSON.stringify(madeHere.body));
-    assert.equal(madeHere.body.type, 'smart');
+    assert.equal(madeHere.body.type, 'manual');
   });
 
   it('adds a product in the chosen collection from the add screen', async () => {

@@ -50,7 +50,11 @@ export function collectionBody(draft: Draft, full: boolean): JsonObject {
 function createdChoice(body: unknown, title: string): CollectionChoice | null {
   const made = isRecord(body) && typeof body._id !== 'string' ? body.collection : body;
   if (!isRecord(made) || typeof made._id !== 'string') return null;
-  return { _id: made._id, title: typeof made.title === 'string' ? made.title : title };
+  return {
+    _id: made._id,
+    title: typeof made.title === 'string' ? made.title : title,
+    automated: made.type === 'smart' || made.type === 'automated',
+  };
 }
 
 /**

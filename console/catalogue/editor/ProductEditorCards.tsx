@@ -787,6 +787,8 @@ export function OrganisationCard({ form, setForm }: CardContext) {
 export interface CollectionChoice {
   _id: string;
   title: string;
+  /** A smart collection: its conditions choose its products, a product cannot pick it. */
+  automated: boolean;
 }
 
 export function CollectionsCard({
@@ -799,6 +801,7 @@ export function CollectionsCard({
   const wanted = filter.trim().toLowerCase();
   const offered = collections.filter(
     (collection) =>
+      !collection.automated &&
       !form.collectionIds.includes(collection._id) &&
       collection.title.toLowerCase().includes(wanted),
   );

@@ -67,13 +67,22 @@ function collectionsOf(body: unknown): CollectionChoice[] {
     : isRecord(body) && Array.isArray(body.collections)
       ? (body.collections as unknown[])
       : [];
-  return list
-    .filter(isRecord)
-    .flatMap((entry) =>
-      typeof entry._id === 'string'
-        ? [{ _id: entry._id, title: typeof entry.title === 'string' ? entry.title : '' }]
-        : [],
-    );
+  return list.filter(isRecord).flatMap((entry) =>
+    typeof entry._id === 'string'
+      ? [
+          {
+            _id: entry._id,
+            title: typeof entry.title === 'string' ? entry.title : '',
+            automated: isAutomated(entry),
+          },
+        ]
+      : [],
+  );
+}
+
+function isAutomated(collection: JsonObject): boolean {
+  const type = typeof collection.type === 'string' ? collection.type.toLowerCase() : '';
+  return type === 'smart' || type === 'automated';
 }
 
 function idsOf(body: unknown): string[] {
@@ -586,10 +595,14 @@ function ProductEditor({ mode, id }: { mode: 'add' | 'edit'; id: string }) {
         full={!adding}
         onCreated={(choice) => {
           setLookups((current) => ({ ...current, collections: [...current.collections, choice] }));
-          setForm((current) => ({
-            ...current,
-            collectionIds: [...current.collectionIds, choice._id],
-          }));
+          // A smart collection gathers its products by its conditions; only a manual one
+          // is chosen here.
+          if (!choice.automated) {
+            setForm((current) => ({
+              ...current,
+              collectionIds: [...current.collectionIds, choice._id],
+            }));
+          }
         }}
         onClose={() => {
           setCollectionTitle(null);
