@@ -110,6 +110,77 @@ TEST_F(ProductsTest, StoresDerivesStockUpdatesPartlyAndDeletes) {
   EXPECT_EQ(call("GET", "/products/me", nullptr, token).body["total"], 0);
 }
 
+TEST_F(ProductsTest, AnUpdateReplacesWhatItNamesAndANullClearsIt) {
+  const std::string token = newStore("clearing");
+  Json product = created("/products",
+                         {{"title", "Kikoy"},
+                          {"price", 900},
+                          {"compare_at", 1200},
+                          {"cost_price", 400},
+                          {"weight", 250},
+                          {"brand_name", "Pwani"},
+                          {"product_type", "Textile"},
+                          {"tags", {"beach", "cotton"}},
+                          {"seo", {{"meta_title", "Kikoy"}, {"meta_description", "Soft"}}},
+                          {"images", {{{"url", "/a.jpg"}}, {{"url", "/b.jpg"}}}},
+                          {"thumbnail", {{"url", "/a.jpg"}}}},
+                         token);
+  const std::string id = product["_id"];
+
+  JsonAnswer updated = call("PUT", "/products/" + id,
+                            {{"compare_at", nullptr},
+                             {"cost_price", nullptr},
+                             {"weight", nullptr},
+                             {"brand_name", nullptr},
+                             {"product_type", nullptr},
+                             {"seo", nullptr},
+                             {"thumbnail", nullptr},
+                             {"tags", Json::array()},
+                             {"images", {{{"url", "/b.jpg"}}}}},
+                            token);
+  ASSERT_EQ(updated.status, 200) << updated.raw;
+  const Json read = call("GET", "/products/" + id, nullptr, token).body;
+  for (const char* field :
+       {"compare_at", "cost_price", "weight", "brand_name", "product_type", "seo", "thumbnail"}) {
+    EXPECT_FALSE(read.contains(field)) << field << " was not cleared: " << read.dump();
+  }
+  EXPECT_EQ(read["tags"], Json::array()) << "a list is replaced, not merged";
+  EXPECT_EQ(read["images"], Json({{{"url", "/b.jpg"}}}));
+  EXPECT_EQ(read["title"], "Kikoy") << "a field left out keeps its value";
+  EXPECT_EQ(read["price"], 900);
+
+  JsonAnswer variants = call(
+      "PUT", "/products/" + id,
+      {{"variants", {{{"name", "1 m"}, {"compare_at", nullptr}, {"weight", nullptr}}}}}, token);
+  ASSERT_EQ(variants.status, 200) << variants.raw;
+  EXPECT_FALSE(variants.body["variants"][0].contains("compare_at")) << variants.raw;
+  EXPECT_FALSE(variants.body["variants"][0].contains("weight")) << variants.raw;
+
+  struct Case {
+    Json body;
+    std::string error;
+  };
+  const std::vector<Case> refused = {
+      {{{"titel", "Kikoy"}}, "titel is not a product field"},
+      {{{"title", nullptr}}, "title is required"},
+      {{{"weight", -1}}, "weight"},
+      {{{"compare_at", "1,200"}}, "compare_at must be a number"},
+      {{{"seo", {{"meta_title", 5}}}}, "seo.meta_title"},
+      {{{"seo", {{"keywords", "x"}}}}, "seo.keywords"},
+      {{{"images", {"/a.jpg"}}}, "images[0]"},
+      {Json::array(), "must be a JSON object"},
+  };
+  const Json before = call("GET", "/products/" + id, nullptr, token).body;
+  for (const auto& test : refused) {
+    JsonAnswer answer = call("PUT", "/products/" + id, test.body, token);
+    EXPECT_EQ(answer.status, 400) << test.body.dump();
+    EXPECT_NE(answer.body.value("error", "").find(test.error), std::string::npos)
+        << test.body.dump() << " answered " << answer.raw;
+  }
+  EXPECT_EQ(call("GET", "/products/" + id, nullptr, token).body, before)
+      << "a refusal stores nothing";
+}
+
 TEST_F(ProductsTest, BarcodesAreUniqueWithinAStoreOnly) {
   const std::string token = newStore("barcodes");
   const std::string first =

@@ -19,6 +19,12 @@ export const InvoiceScreen = lazyScreen(orders, (area) => area.InvoiceScreen);
 
 const catalogue = () => import('./areas/catalogue');
 export const ProductListScreen = lazyScreen(catalogue, (area) => area.ProductListScreen);
+// The product editor brings the rich-text editor: a chunk of its own, so the product list
+// does not carry it.
+export const ProductEditorScreen = lazyScreen(
+  () => import('../catalogue/editor/ProductEditorScreen'),
+  (screen) => screen.ProductEditorScreen,
+);
 
 const customers = () => import('./areas/customers');
 export const CustomerListScreen = lazyScreen(customers, (area) => area.CustomerListScreen);

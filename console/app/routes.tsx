@@ -34,6 +34,7 @@ import {
   OrderListScreen,
   OrderPrinterScreen,
   PrinterSettingsScreen,
+  ProductEditorScreen,
   ProductListScreen,
   TemplateEditorScreen,
   TemplateListScreen,
@@ -152,7 +153,14 @@ const framedRoutes: RouteObject[] = [
   },
 
   // Catalogue and stock.
-  later('product/add', 'Add product'),
+  {
+    path: 'product/add',
+    element: (
+      <RequireScreen title="Add product">
+        <ProductEditorScreen mode="add" />
+      </RequireScreen>
+    ),
+  },
   {
     path: 'product/import',
     element: (
@@ -161,7 +169,14 @@ const framedRoutes: RouteObject[] = [
       </RequireScreen>
     ),
   },
-  later('product/:id', 'Product'),
+  {
+    path: 'product/:id',
+    element: (
+      <RequireScreen title="Product">
+        <ProductEditorScreen mode="edit" />
+      </RequireScreen>
+    ),
+  },
   later('inventory', 'Inventory'),
   later('transfers', 'Transfers'),
   later('transfers/new', 'New transfer'),

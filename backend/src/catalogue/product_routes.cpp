@@ -124,6 +124,7 @@ void registerProductRoutes(Api& api, Services& services) {
 
   api.post("/products", Access::needs("manage_inventory"), [&services](RequestContext& context) {
     const Json& body = context.body();
+    checkProductFields(body);
     Json created = services.db.write([&](Session& session) {
       return saveProduct(services, session, context.sellerId(), body, std::nullopt);
     });
@@ -134,6 +135,7 @@ void registerProductRoutes(Api& api, Services& services) {
   api.put(
       "/products/{id}", Access::needs("manage_inventory"), [&services](RequestContext& context) {
         const Json& body = context.body();
+        checkProductFields(body);
         Json updated = services.db.write([&](Session& session) {
           auto existing =
               services.documents.find(session, context.sellerId(), kProducts, context.param("id"));

@@ -22,12 +22,29 @@ const std::vector<std::string> kConditions = {"new", "used", "refurbished", "ope
 const std::vector<std::string> kBarcodeTypes = {"UPC", "EAN", "ISBN", "GTIN"};
 const std::vector<std::string> kChannels = {"online_store", "pos", "kovrin_marketplace",
                                             "wholesale"};
-const char* kTextFields[] = {
-    "description", "short_desc",    "brand_name", "product_type", "handle",         "tax_class",
-    "sku",         "return_policy", "ships_from", "category_id",  "sub_category_id"};
+const char* kTextFields[] = {"description",  "short_desc",      "brand_name",
+                             "product_type", "handle",          "tax_class",
+                             "sku",          "return_policy",   "ships_from",
+                             "category_id",  "sub_category_id", "shipping_class"};
 const char* kFlagFields[] = {"tax_inclusive", "allow_backorder", "free_shipping",
                              "is_physical_product"};
 const char* kObjectFields[] = {"seo", "dimensions", "attributes", "thumbnail"};
+// Every field a product record carries; a body naming any other is refused, so a misspelt
+// field is reported instead of being stored beside the real one.
+// clang-format off
+const std::set<std::string> kProductFields = {
+    "title", "handle", "status", "sales_channels", "publishing_channels",
+    "description", "short_desc", "bullet_points", "attributes", "return_policy",
+    "brand_name", "product_type", "tags", "condition", "category_id", "sub_category_id",
+    "collection_ids", "seo",
+    "price", "compare_at", "cost_price", "currency", "tax_inclusive", "tax_class", "kra_hs_code",
+    "sku", "barcode", "barcode_type", "stock", "low_stock_alert", "allow_backorder",
+    "min_order_qty", "max_order_qty", "inventory_locations",
+    "weight", "free_shipping", "is_physical_product", "ships_from", "shipping_class", "dimensions",
+    "images", "thumbnail", "variants"};
+// clang-format on
+// A null names a field to clear; these cannot be cleared.
+const std::set<std::string> kRequiredFields = {"title"};
 
 std::string joined(const std::vector<std::string>& words) {
   std::string text;
@@ -74,7 +91,13 @@ Json normaliseVariant(const Json& variant, const std::string& path, double produ
   if (!variant.is_object()) {
     invalid(path + " must be an object (got " + shownValue(variant) + ")");
   }
-  Json out = variant;
+  // The variant replaces the stored one whole; a null leaves its field out.
+  Json out = Json::object();
+  for (const auto& [key, value] : variant.items()) {
+    if (!value.is_null()) {
+      out[key] = value;
+    }
+  }
   std::string id = textField(variant, "_id", path).value_or("");
   out["_id"] = id.empty() || id == kNoVariantId ? newObjectId() : id;
 
@@ -162,8 +185,15 @@ std::string handleFor(const std::string& title) {
 Json normaliseProduct(const Json& body, const std::optional<Json>& existing,
                       const LocationFinder& findLocation) {
   Json product = existing ? *existing : Json::object();
+  // A field in the body replaces the stored one whole (a list is never merged into the
+  // stored list); a null clears it; a field the body leaves out keeps its stored value.
   for (const auto& [key, value] : body.items()) {
-    if (!kReadOnly.count(key)) {
+    if (kReadOnly.count(key)) {
+      continue;
+    }
+    if (value.is_null() && !kRequiredFields.count(key)) {
+      product.erase(key);
+    } else {
       product[key] = value;
     }
   }
@@ -217,7 +247,6 @@ Json normaliseProduct(const Json& body, const std::optional<Json>& existing,
   for (const char* field : kObjectFields) {
     objectField(product, field);
   }
-  arrayField(product, "images");
   textListField(product, "tags");
   textListField(product, "collection_ids");
   textListField(product, "bullet_points");
@@ -279,6 +308,34 @@ Json normaliseProduct(const Json& body, const std::optional<Json>& existing,
   }
   recomputeStock(product);
   return product;
+}
+
+void checkProductFields(const Json& body) {
+  if (!body.is_object()) {
+    invalid("The product must be a JSON object (got " + shownValue(body) + ")");
+  }
+  for (const auto& [key, value] : body.items()) {
+    if (!kProductFields.count(key) && !kReadOnly.count(key)) {
+      invalid(key + " is not a product field");
+    }
+  }
+  // Checked in the body only: a stored product from an older writer may hold more.
+  if (const Json* seo = objectField(body, "seo")) {
+    for (const auto& [key, value] : seo->items()) {
+      if (key != "meta_title" && key != "meta_description") {
+        invalid("seo." + key + " is not a field of seo (meta_title, meta_description)");
+      }
+      textField(*seo, key, "seo");
+    }
+  }
+  if (const Json* images = arrayField(body, "images")) {
+    for (std::size_t i = 0; i < images->size(); ++i) {
+      if (!(*images)[i].is_object()) {
+        invalid(itemPath("images", i) + " must be an image object (got " +
+                shownValue((*images)[i]) + ")");
+      }
+    }
+  }
 }
 
 std::vector<std::pair<std::string, std::string>> productBarcodes(const Json& product) {
