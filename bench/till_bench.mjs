@@ -579,7 +579,7 @@ try {
   const pullStarted = performance.now();
   await page.goto(`${origin}/pos`);
   const sellable = await page.evaluate(async (wanted) => {
-    // The products as the till stores them: one record per row in the "rows" store.
+    // The products as the till stores them in the "rows" store: packs and row records.
     const read = () =>
       new Promise((done, fail) => {
         const opening = window.indexedDB.open('kovrin-sync');
@@ -604,7 +604,17 @@ try {
               done(null);
               return;
             }
-            const rows = rowsRequest.result.map((stored) => JSON.parse(stored.text));
+            // Packs of rows (a pull's), then the rows' own records, which are newer.
+            const texts = new Map();
+            const values = rowsRequest.result;
+            for (const stored of values.filter((value) => Array.isArray(value.ids))) {
+              stored.ids.forEach((id, index) => texts.set(id, stored.texts[index]));
+            }
+            for (const stored of values.filter((value) => !Array.isArray(value.ids))) {
+              if (stored.removed === true) texts.delete(stored.id);
+              else texts.set(stored.id, stored.text);
+            }
+            const rows = [...texts.values()].map((text) => JSON.parse(text));
             // The table is written a moment after the pull that filled it.
             if (rows.length < wanted) {
               done(null);

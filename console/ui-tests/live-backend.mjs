@@ -506,11 +506,23 @@ export function readSyncKey(page, name) {
           if (records.length > 0) return records.map((record) => JSON.parse(record.text));
         }
         if (table !== null && db.objectStoreNames.contains('rows')) {
-          const records = await request('rows', (rows) =>
-            rows.getAll(IDBKeyRange.bound([table], [table, []])),
+          // Row records, then packs of rows (a pull's, key [table, [number]], in number
+          // order). A row's record is newer than any pack's entry of it.
+          const stored = await request('rows', (rows) =>
+            rows.getAll(IDBKeyRange.bound([table], [table, [Infinity]])),
           );
-          if (records.length > 0) {
-            records.sort((a, b) => a.at - b.at);
+          const current = new Map();
+          for (const pack of stored.filter((value) => Array.isArray(value.ids))) {
+            pack.ids.forEach((id, index) => {
+              current.set(id, { at: pack.ats[index], text: pack.texts[index] });
+            });
+          }
+          for (const record of stored.filter((value) => !Array.isArray(value.ids))) {
+            if (record.removed === true) current.delete(record.id);
+            else current.set(record.id, record);
+          }
+          if (stored.length > 0) {
+            const records = [...current.values()].sort((a, b) => a.at - b.at);
             return { rows: records.map((record) => JSON.parse(record.text)) };
           }
         }
@@ -562,7 +574,7 @@ export function writeSyncKey(page, name, value) {
             return;
           }
           const rows = writing.objectStore('rows');
-          rows.delete(IDBKeyRange.bound([table], [table, []]));
+          rows.delete(IDBKeyRange.bound([table], [table, [Infinity]]));
           JSON.parse(text).rows.forEach((row, at) => {
             rows.put({ id: row._id, at, text: JSON.stringify(row) }, [table, row._id]);
           });
