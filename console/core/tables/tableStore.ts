@@ -101,10 +101,6 @@ function loadedRow(stored: unknown): LoadedRow | null {
   return { id, at, row: row as Row };
 }
 
-async function sliceTurn(slices: WorkSlices): Promise<void> {
-  if (slices.sliceUsedUp()) await slices.nextSlice();
-}
-
 export function createTableStore(table: string): TableStore {
   const key = KEYS.table(table);
   let snapshot: TableSnapshot = { rows: new Map(), version: 0 };
@@ -170,7 +166,7 @@ export function createTableStore(table: string): TableStore {
       const deletes: string[] = [];
       const slices = startSlicedWork();
       for (const id of ids) {
-        await sliceTurn(slices);
+        if (slices.sliceUsedUp()) await slices.nextSlice();
         // A clear while the records were made removes the rows: writing them would undo it.
         if (clears !== clearsAtStart) return;
         const row = rows.get(id);
@@ -280,7 +276,7 @@ export function createTableStore(table: string): TableStore {
     const unmoved: LoadedRow[] = [];
     const slices = startSlicedWork();
     for (const [id, row] of rows) {
-      await sliceTurn(slices);
+      if (slices.sliceUsedUp()) await slices.nextSlice();
       unmoved.push({ id, at: records.length, row });
       records.push({ id, at: records.length, text: rowText(row) });
     }
@@ -298,6 +294,8 @@ export function createTableStore(table: string): TableStore {
     // A clear meanwhile emptied the book: what is read now is being removed.
     const cleared = () => clears !== clearsAtStart;
     const current = new Map<string, LoadedRow>();
+    // The slice is checked in line, as in every loop here: an await per row would cost a
+    // pass through the microtask queue for each of a shop's 50,000 rows.
     const slices = startSlicedWork();
     const read = await tableRows.readAll(table, {
       packsPerRead: READ_PACKS,
@@ -307,7 +305,7 @@ export function createTableStore(table: string): TableStore {
         for (const { number, pack } of packs) {
           book.loadedPack(number, pack.ids);
           for (let index = 0; index < pack.ids.length; index += 1) {
-            await sliceTurn(slices);
+            if (slices.sliceUsedUp()) await slices.nextSlice();
             const loaded = loadedRow({
               id: pack.ids[index],
               at: pack.ats[index],
@@ -322,7 +320,7 @@ export function createTableStore(table: string): TableStore {
       async onRecords(records) {
         if (cleared()) return;
         for (const record of records) {
-          await sliceTurn(slices);
+          if (slices.sliceUsedUp()) await slices.nextSlice();
           if ('removed' in record) {
             book.loadedRecord(record.id, true);
             current.delete(record.id);
@@ -356,7 +354,7 @@ export function createTableStore(table: string): TableStore {
       const page = await tableRows.readPage(table, after, READ_PAGE_ROWS);
       if (page === null) break;
       for (const stored of page) {
-        await sliceTurn(slices);
+        if (slices.sliceUsedUp()) await slices.nextSlice();
         const loaded = loadedRow(stored);
         if (loaded !== null) found.push(loaded);
       }
