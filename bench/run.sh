@@ -8,7 +8,10 @@ bench/lan_probe.sh
 echo
 KOVRIN_SHELL_BINARY="$BUILD_DIR/bin/kovrin" KOVRIN_X11_TOOL="$BUILD_DIR/shell/tests/x11_windows" \
   node --experimental-websocket --no-warnings bench/shell_bench.mjs
-KOVRIN_SHELL_BINARY="$BUILD_DIR/bin/kovrin" KOVRIN_X11_TOOL="$BUILD_DIR/shell/tests/x11_windows" node --experimental-websocket --no-warnings bench/memory_bench.mjs
+echo
+echo "shell: idle memory by process"
+KOVRIN_SHELL_BINARY="$BUILD_DIR/bin/kovrin" KOVRIN_X11_TOOL="$BUILD_DIR/shell/tests/x11_windows" \
+  node --experimental-websocket --no-warnings bench/memory_bench.mjs
 echo
 echo "local backend sync feed"
 node bench/backend_sync_bench.mjs
@@ -18,7 +21,9 @@ node bench/console_offline_reliability.mjs
 echo
 echo "console offline store: storage figures"
 node bench/console_storage_bench.mjs
-echo; echo "console sync: a new till from sign-in to its first sellable product"; node bench/first_sale_bench.mjs
+echo
+echo "console sync: a new till from sign-in to its first sellable product"
+node bench/first_sale_bench.mjs
 echo
 echo "receipt printing"
 node bench/printing_bench.mjs
