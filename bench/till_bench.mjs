@@ -595,7 +595,7 @@ try {
           const metaRequest = transaction.objectStore('kv').get('kovrin.sync.meta');
           const rowsRequest = transaction
             .objectStore('rows')
-            .getAll(window.IDBKeyRange.bound(['products'], ['products', []]));
+            .getAll(window.IDBKeyRange.bound(['products'], ['products', [Infinity]]));
           transaction.oncomplete = async () => {
             db.close();
             const meta = metaRequest.result;
