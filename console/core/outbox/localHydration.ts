@@ -46,11 +46,12 @@ function layQueueOnceLoaded(): void {
 
 /**
  * Loads the stored tables and outbox and lays the queued changes over the tables, once
- * per page life; every caller shares the one run. Resolves when the tables are loaded
+ * per page life; every caller shares the one run, which loads the first caller's table
+ * `first` before the others. Resolves when the tables are loaded
  * and the outbox is loaded or, when storage could not be read, left to load later.
  */
-export function hydrateLocalData(): Promise<void> {
-  hydration ??= Promise.all([hydrateAll(), hydrateOutbox()]).then(layQueueOnceLoaded);
+export function hydrateLocalData(first?: SyncTableName): Promise<void> {
+  hydration ??= Promise.all([hydrateAll(first), hydrateOutbox()]).then(layQueueOnceLoaded);
   return hydration;
 }
 

@@ -31,7 +31,13 @@ export function getTableStore(name: SyncTableName): TableStore {
 }
 
 /** Loads every table's stored rows; resolves when all are loaded. */
-export async function hydrateAll(): Promise<void> {
+/**
+ * Loads every stored table. `first`, the table the opening screen shows (the till's
+ * products), loads alone before the others: loaded side by side, their slices share the
+ * page and the products of a shop that also holds a year of orders arrive last.
+ */
+export async function hydrateAll(first?: SyncTableName): Promise<void> {
+  if (first !== undefined) await getTableStore(first).hydrate();
   await Promise.all(SYNC_TABLES.map((name) => getTableStore(name).hydrate()));
 }
 

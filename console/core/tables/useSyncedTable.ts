@@ -6,11 +6,12 @@ import type { Row } from './rows';
 
 let hydrationStarted = false;
 
-function startHydrationOnce(): void {
+function startHydrationOnce(first: SyncTableName): void {
   if (hydrationStarted) return;
   hydrationStarted = true;
-  // With the outbox, so a queued sale whose table write was cut short is shown too.
-  void hydrateLocalData();
+  // With the outbox, so a queued sale whose table write was cut short is shown too; the
+  // table of the first screen to ask is loaded first.
+  void hydrateLocalData(first);
 }
 
 /**
@@ -21,7 +22,7 @@ function startHydrationOnce(): void {
 export function useSyncedTable(name: SyncTableName): Row[];
 export function useSyncedTable<T>(name: SyncTableName, select: (rows: Row[]) => T): T;
 export function useSyncedTable<T>(name: SyncTableName, select?: (rows: Row[]) => T): T | Row[] {
-  startHydrationOnce();
+  startHydrationOnce(name);
   const store = getTableStore(name);
   const snapshot = useSyncExternalStore(
     (listener) => store.subscribe(listener),
