@@ -128,6 +128,25 @@ describe('local changes', () => {
   });
 });
 
+describe('loading every table', () => {
+  it('loads the table of the first screen alone before the others start', async () => {
+    const events: string[] = [];
+    const read = sync.tableRows.readAll.bind(sync.tableRows);
+    vi.spyOn(sync.tableRows, 'readAll').mockImplementation(async (table, parts) => {
+      events.push(`start ${table}`);
+      const done = await read(table, parts);
+      events.push(`end ${table}`);
+      return done;
+    });
+    await tables.hydrateAll('customers');
+    const customersLoaded = events.indexOf('end customers');
+    expect(events.slice(0, customersLoaded + 1)).toEqual(['start customers', 'end customers']);
+    expect(events.filter((event) => event.startsWith('end'))).toHaveLength(
+      tables.SYNC_TABLES.length,
+    );
+  });
+});
+
 describe('persistence', () => {
   it('writes three changes made within 100 ms once, 200 ms after the first', async () => {
     await tables.hydrateAll();
