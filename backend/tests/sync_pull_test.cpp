@@ -271,6 +271,50 @@ TEST_F(SyncPullOfTwoStores, AStoresPullNeverHoldsAnotherStoresRows) {
   EXPECT_FALSE(rowsA.at(customerId("a", 8)).contains("notes"));
 }
 
+// The console reads the next cursor off the end of a page's text, before it parses the
+// page, to ask for the next one meanwhile: the answer's fields keep their order, the
+// cursor last. Rows of several tables in one page are grouped by table, each in change
+// order.
+TEST_F(SyncPullOfTwoStores, APageKeepsItsFieldOrderWithTheCursorLastAndEachTableInOrder) {
+  Batch suppliers;
+  for (int n = 0; n < 2; ++n) {
+    suppliers.push_back(
+        upsertOf("bs-" + std::to_string(n), "suppliers",
+                 {{"_id", customerId("s", n)}, {"company", "Supplier " + std::to_string(n)}}));
+  }
+  ASSERT_EQ(push(client, b.token, suppliers).status, 200);
+  pushCustomers(client, b.token, "b", 5, 3);
+
+  const JsonAnswer firstOfA = firstPageOfA();
+  const JsonAnswer onlyOfB = pullPage(client, b.token, {}, {});
+  ASSERT_EQ(onlyOfB.status, 200) << onlyOfB.raw;
+  for (const JsonAnswer* page : {&firstOfA, &onlyOfB}) {
+    const std::string& text = page->raw;
+    const std::string cursor = page->body.value("next_cursor", "");
+    const std::string end = "\"next_cursor\":\"" + cursor + "\"}";
+    ASSERT_GE(text.size(), end.size());
+    EXPECT_EQ(text.rfind("{\"changes\":{", 0), 0u) << text.substr(0, 80);
+    EXPECT_EQ(text.substr(text.size() - end.size()), end) << text.substr(text.size() - 300);
+    const auto serverTime = text.rfind(",\"server_time\":");
+    const auto hasMore = text.rfind(",\"has_more\":");
+    EXPECT_LT(serverTime, hasMore) << text.substr(text.size() - 300);
+    EXPECT_LT(hasMore, text.size() - end.size()) << text.substr(text.size() - 300);
+  }
+  EXPECT_FALSE(firstOfA.body.value("next_cursor", "").empty());
+
+  std::vector<std::string> customers;
+  for (const auto& row : onlyOfB.body["changes"]["customers"]) {
+    customers.push_back(row.value("_id", ""));
+  }
+  std::vector<std::string> expected;
+  for (int n = 0; n < 8; ++n) {
+    expected.push_back(customerId("b", n));
+  }
+  EXPECT_EQ(customers, expected);
+  ASSERT_EQ(onlyOfB.body["changes"]["suppliers"].size(), 2u) << onlyOfB.raw;
+  EXPECT_EQ(onlyOfB.body["changes"]["suppliers"][1].value("_id", ""), customerId("s", 1));
+}
+
 TEST_F(SyncPullOfTwoStores, MalformedSinceOrCursorIsRefusedNamingIt) {
   const JsonAnswer firstPage = firstPageOfA();
   const std::string cursorA = firstPage.body.value("next_cursor", "");

@@ -1,5 +1,6 @@
 #include "sync/change_feed.h"
 
+#include <string_view>
 #include <utility>
 
 #include "auth/roles.h"
@@ -107,12 +108,19 @@ FeedPage readFeedPage(Session& session, const std::string& sellerId, const FeedA
   }
 
   // Bodies are stored as JSON text written by this server; they go out as they are, but
-  // for products a reader may not see the costs of.
-  std::vector<std::string> rows(tables.size());
-  FeedPage page;
+  // for products a reader may not see the costs of. A page is most of a megabyte: each
+  // body is held on its own and copied once, into an answer sized before it is written
+  // (lists grown row by row cost more in copies and fresh memory than the rest of it).
+  struct Row {
+    std::size_t table;
+    std::string body;
+  };
+  std::vector<Row> found;
+  found.reserve(pageSize);
+  std::vector<std::size_t> tableChars(tables.size(), 0);
   bool hasMore = false;
   while (statement.step()) {
-    if (page.rows == pageSize) {
+    if (found.size() == pageSize) {
       hasMore = true;
       break;
     }
@@ -121,31 +129,52 @@ FeedPage readFeedPage(Session& session, const std::string& sellerId, const FeedA
     if (index == tables.size()) {
       continue;
     }
-    std::string& list = rows[index];
-    if (!list.empty()) {
-      list += ',';
+    std::string body = statement.text(2);
+    if (collection == "products") {
+      body = productText(access, std::move(body));
     }
-    list += collection == "products" ? productText(access, statement.text(2)) : statement.text(2);
+    tableChars[index] += body.size() + 1;
+    found.push_back({index, std::move(body)});
     position.lastTable = collection;
     position.lastId = statement.text(1);
     position.lastStamp = statement.text(3);
-    ++page.rows;
   }
   statement.reset();
 
-  std::string& body = page.body;
-  body = "{\"changes\":{";
-  for (std::size_t i = 0; i < tables.size(); ++i) {
-    body += (i == 0 ? "\"" : ",\"") + tables[i] + "\":[" + rows[i] + "]";
-  }
   // A page that is not the last answers the position it reached, so a client that stops
   // early (it caps the pages of one pull) resumes from there instead of skipping rows.
   const std::string serverTime = hasMore ? position.lastStamp : position.highWater;
-  body += "},\"server_time\":" + Json(serverTime).dump();
-  body += ",\"has_more\":";
-  body += hasMore ? "true" : "false";
-  body += ",\"next_cursor\":" + Json(hasMore ? encodeCursor(position) : std::string()).dump();
-  body += "}";
+  const std::string tail = "},\"server_time\":" + Json(serverTime).dump() +
+                           ",\"has_more\":" + (hasMore ? "true" : "false") + ",\"next_cursor\":" +
+                           Json(hasMore ? encodeCursor(position) : std::string()).dump() + "}";
+  constexpr std::string_view kHead = "{\"changes\":{";
+  std::size_t size = kHead.size() + tail.size();
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    size += tables[i].size() + tableChars[i] + 6;
+  }
+
+  FeedPage page;
+  page.rows = found.size();
+  std::string& body = page.body;
+  body.reserve(size);
+  body += kHead;
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    body += i == 0 ? "\"" : ",\"";
+    body += tables[i];
+    body += "\":[";
+    bool first = true;
+    for (const Row& row : found) {
+      if (row.table == i) {
+        if (!first) {
+          body += ',';
+        }
+        body += row.body;
+        first = false;
+      }
+    }
+    body += ']';
+  }
+  body += tail;
   return page;
 }
 

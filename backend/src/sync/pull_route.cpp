@@ -1,6 +1,8 @@
 #include "sync/change_feed.h"
 #include "sync/sync_routes.h"
 
+#include <utility>
+
 namespace kovrin::backend {
 namespace {
 
@@ -48,7 +50,9 @@ void registerPullRoute(Api& api, Services& services) {
       return readFeedPage(session, sellerId, access, since, cursor, kPageSize);
     });
     context.response.set_header("Cache-Control", "no-store");
-    context.response.set_content(page.body, kJsonContentType);
+    // Moved, not copied as set_content would: the page is most of a megabyte.
+    context.response.body = std::move(page.body);
+    context.response.set_header("Content-Type", kJsonContentType);
     return RawResponse{};
   });
 }
