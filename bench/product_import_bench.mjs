@@ -37,59 +37,18 @@ const median = (values) => {
 const ms = (value) => `${value.toFixed(1)} ms`;
 const ratio = (value, floor) => `ratio ${(value / floor).toFixed(2)}`;
 
-const HEADINGS = [
-  'Title',
-  'Handle',
-  'Description',
-  'Short Description',
-  'Brand Name',
-  'Tags',
-  'Condition',
-  'Status',
-  'SKU',
-  'Barcode',
-  'Barcode Type',
-  'Option1 Name',
-  'Option1 Value',
-  'Option2 Name',
-  'Option2 Value',
-  'Option3 Name',
-  'Option3 Value',
-  'Price',
-  'Compare-at Price',
-  'Cost Price',
-  'Currency',
-  'Tax Class',
-  'Tax Inclusive',
-  'Stock',
-  'Low Stock Alert',
-  'Weight (grams)',
-  'Length (cm)',
-  'Width (cm)',
-  'Height (cm)',
-  'Shipping Class',
-  'Free Shipping',
-  'Ships From',
-  'Min Order Qty',
-  'Max Order Qty',
-  'Allow Backorder',
-  'Return Policy',
-  'Product Image URL',
-  'Image Position',
-  'Image Alt Text',
-  'Variant Image URL',
-  'SEO Title',
-  'SEO Description',
-];
 const SIZES = ['Small', 'Medium', 'Large', 'XL', 'XXL', '3XL', '4XL'];
 
-/** The sheet's cells: a product row, then continuation rows with only their own values. */
-function sheetCells() {
-  const rows = [HEADINGS];
+/**
+ * The sheet's cells, in the columns of the import's own sample file: a product row, then
+ * continuation rows with only their own values.
+ */
+function sheetCells(headings) {
+  const rows = [headings];
   for (let p = 0; p < products; p++) {
     const handle = `bench-shirt-${p}`;
     for (let v = 0; v < rowsPerProduct; v++) {
-      const cell = Object.fromEntries(HEADINGS.map((heading) => [heading, '']));
+      const cell = Object.fromEntries(headings.map((heading) => [heading, '']));
       Object.assign(cell, {
         Handle: handle,
         SKU: `BS-${p}-${v}`,
@@ -120,7 +79,7 @@ function sheetCells() {
           'SEO Description': 'A soft cotton shirt, for every day.',
         });
       }
-      rows.push(HEADINGS.map((heading) => cell[heading]));
+      rows.push(headings.map((heading) => cell[heading]));
     }
   }
   return rows;
@@ -270,14 +229,15 @@ function measureInPage({ csv, json }) {
   })();
 }
 
-const cells = sheetCells();
+const { server, origin } = await startVite();
+const { SAMPLE_HEADINGS } = await server.ssrLoadModule('/catalogue/import/importFiles.ts');
+const cells = sheetCells([...SAMPLE_HEADINGS]);
 const csv = cells.map((row) => row.map(quoted).join(',')).join('\r\n');
 const json = JSON.stringify(cells);
 console.log(
-  `sheet: ${cells.length - 1} rows (${products} products), ${(csv.length / 1e6).toFixed(2)} MB of CSV, ${HEADINGS.length} columns`,
+  `sheet: ${cells.length - 1} rows (${products} products), ${(csv.length / 1e6).toFixed(2)} MB of CSV, ${SAMPLE_HEADINGS.length} columns`,
 );
 
-const { server, origin } = await startVite();
 const browser = await launchChromium({
   args: ['--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'],
 });
