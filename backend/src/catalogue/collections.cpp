@@ -104,12 +104,7 @@ void setFormField(Json& collection, const Json& body, const std::string& field) 
     return;
   }
   if (field == "title") {
-    std::string title = requiredText(body, "title");
-    if (title.size() > 255) {
-      throw badRequest("title must be at most 255 characters (got " + std::to_string(title.size()) +
-                       ")");
-    }
-    collection["title"] = title;
+    collection["title"] = requiredTextUpTo(body, "title", 255);
   } else if (field == "description") {
     collection["description"] = *textField(body, field);
   } else if (field == "slug") {

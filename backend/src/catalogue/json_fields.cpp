@@ -108,6 +108,15 @@ std::string requiredText(const Json& object, const std::string& field, const std
   return trimmed;
 }
 
+std::string requiredTextUpTo(const Json& object, const std::string& field, std::size_t maxChars) {
+  std::string text = requiredText(object, field);
+  if (text.size() > maxChars) {
+    throw badRequest(field + " must be at most " + std::to_string(maxChars) + " characters (got " +
+                     std::to_string(text.size()) + ")");
+  }
+  return text;
+}
+
 std::optional<double> numberField(const Json& object, const std::string& field,
                                   const std::string& path) {
   const Json* value = present(object, field);

@@ -21,6 +21,9 @@ std::optional<std::string> textField(const Json& object, const std::string& fiel
 // Trimmed; absent or blank gives "<path> is required".
 std::string requiredText(const Json& object, const std::string& field,
                          const std::string& path = {});
+// As requiredText, and at most `maxChars` bytes long: "<field> must be at most N
+// characters (got M)".
+std::string requiredTextUpTo(const Json& object, const std::string& field, std::size_t maxChars);
 std::optional<double> numberField(const Json& object, const std::string& field,
                                   const std::string& path = {});
 // A number of 0 or more.

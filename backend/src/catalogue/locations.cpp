@@ -27,12 +27,7 @@ void requireLocationRights(const RequestContext& context) {
 Json locationFields(const Json& body, bool creating) {
   Json fields = Json::object();
   if (creating || body.contains("name")) {
-    std::string name = requiredText(body, "name");
-    if (name.size() > 100) {
-      throw badRequest("name must be at most 100 characters (got " + std::to_string(name.size()) +
-                       ")");
-    }
-    fields["name"] = name;
+    fields["name"] = requiredTextUpTo(body, "name", 100);
   }
   for (const char* field : {"address", "city", "country"}) {
     if (auto text = textField(body, field)) {

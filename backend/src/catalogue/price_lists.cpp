@@ -145,12 +145,7 @@ void setEditorField(Json& list, const Json& body, const std::string& field) {
     return;
   }
   if (field == "name") {
-    std::string name = requiredText(body, "name");
-    if (name.size() > 200) {
-      throw badRequest("name must be at most 200 characters (got " + std::to_string(name.size()) +
-                       ")");
-    }
-    list["name"] = name;
+    list["name"] = requiredTextUpTo(body, "name", 200);
   } else if (field == "is_active") {
     list["is_active"] = *boolField(body, field);
   } else if (field == "valid_from" || field == "valid_to") {

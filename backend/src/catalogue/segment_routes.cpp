@@ -11,12 +11,7 @@ constexpr const char* kSegments = "segments";
 Json segmentFields(const Json& body, bool creating) {
   Json fields = Json::object();
   if (creating || body.contains("name")) {
-    std::string name = requiredText(body, "name");
-    if (name.size() > 100) {
-      throw badRequest("name must be at most 100 characters (got " + std::to_string(name.size()) +
-                       ")");
-    }
-    fields["name"] = name;
+    fields["name"] = requiredTextUpTo(body, "name", 100);
   }
   if (creating || body.contains("filters")) {
     if (!body.contains("filters")) {

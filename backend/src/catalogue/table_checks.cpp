@@ -95,12 +95,7 @@ Json checkedSupplier(const Json& body, const std::optional<Json>& existing,
   const bool creating = !existing;
   Json supplier = existing ? *existing : Json{{"_id", newId}};
   if (creating || body.contains("company")) {
-    std::string company = requiredText(body, "company");
-    if (company.size() > 200) {
-      throw badRequest("company must be at most 200 characters (got " +
-                       std::to_string(company.size()) + ")");
-    }
-    supplier["company"] = company;
+    supplier["company"] = requiredTextUpTo(body, "company", 200);
   }
   for (const char* field : kSupplierTexts) {
     if (auto text = textField(body, field)) {
