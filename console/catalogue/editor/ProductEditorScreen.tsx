@@ -18,7 +18,7 @@ import { useUnsavedChanges } from '../../core/frame/useUnsavedChanges';
 import { isRecord, type JsonObject } from '../../core/json';
 import { notify } from '../../core/notifications/notify';
 import { deleteProductOffline, isNetworkError } from '../../core/outbox/offlineEdits';
-import { CameraScanner } from '../../orders/pos/camera/CameraScanDialog';
+import { CameraScanner } from '../../core/camera/CameraScanner';
 import {
   categoryTree,
   parseCategories,

@@ -25,7 +25,7 @@ import { renderOrder, printHTML, wrapDocument } from '../../printing/templates';
 import { NoticeDialog, type Notice } from '../NoticeDialog';
 import { ProductDialog } from '../pos/AddDialog';
 import { lineFor } from '../pos/cart';
-import { CameraScanner } from '../pos/camera/CameraScanDialog';
+import { CameraScanner } from '../../core/camera/CameraScanner';
 import { dialogVariants } from '../pos/productDialog';
 import { SCAN_TONE } from '../pos/scanFeedback';
 import { playScanTone } from '../pos/scanTone';

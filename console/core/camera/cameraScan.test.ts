@@ -45,7 +45,7 @@ describe('cameraErrorText', () => {
 // The real reader and writer (the same .wasm files the till ships), loaded from disk.
 async function wasmBinary(file: string): Promise<ArrayBuffer> {
   const bytes = await readFile(
-    new URL(`../../../node_modules/zxing-wasm/dist/${file}`, import.meta.url),
+    new URL(`../../node_modules/zxing-wasm/dist/${file}`, import.meta.url),
   );
   return bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength) as ArrayBuffer;
 }
