@@ -33,7 +33,9 @@ import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { availableParallelism, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { setTimeout as delay } from 'node:timers/promises';
 import { launchChromium } from '../console/ui-tests/browser.mjs';
+import { readSyncKey } from '../console/ui-tests/live-backend.mjs';
 import { serveGallery } from '../console/ui-tests/gallery-server.mjs';
 import { signIn, startSeededBackend } from './seeded-backend.mjs';
 
@@ -578,74 +580,25 @@ try {
   // The first pull fills the products table; the till is opened on it afterwards.
   const pullStarted = performance.now();
   await page.goto(`${origin}/pos`);
-  const sellable = await page.evaluate(async (wanted) => {
-    // The products as the till stores them in the "rows" store: packs and row records.
-    const read = () =>
-      new Promise((done, fail) => {
-        const opening = window.indexedDB.open('kovrin-sync');
-        opening.onsuccess = () => {
-          const db = opening.result;
-          const names = [...db.objectStoreNames];
-          if (!names.includes('kv') || !names.includes('rows')) {
-            db.close();
-            done(null);
-            return;
-          }
-          const transaction = db.transaction(['kv', 'rows'], 'readonly');
-          const metaRequest = transaction.objectStore('kv').get('kovrin.sync.meta');
-          const rowsRequest = transaction
-            .objectStore('rows')
-            .getAll(window.IDBKeyRange.bound(['products'], ['products', [Infinity]]));
-          transaction.oncomplete = async () => {
-            db.close();
-            const meta = metaRequest.result;
-            const metaText = typeof meta?.text === 'function' ? await meta.text() : meta;
-            if (typeof metaText !== 'string' || !JSON.parse(metaText).lastPulledAt) {
-              done(null);
-              return;
-            }
-            // Packs of rows (a pull's), then the rows' own records, which are newer.
-            const texts = new Map();
-            const values = rowsRequest.result;
-            for (const stored of values.filter((value) => Array.isArray(value.ids))) {
-              stored.ids.forEach((id, index) => texts.set(id, stored.texts[index]));
-            }
-            for (const stored of values.filter((value) => !Array.isArray(value.ids))) {
-              if (stored.removed === true) texts.delete(stored.id);
-              else texts.set(stored.id, stored.text);
-            }
-            const rows = [...texts.values()].map((text) => JSON.parse(text));
-            // The table is written a moment after the pull that filled it.
-            if (rows.length < wanted) {
-              done(null);
-              return;
-            }
-            done(
-              rows
-                .filter((row) => !['draft', 'archived', 'suspended'].includes(row.status))
-                .map((row) => ({
-                  title: row.title,
-                  sku: row.sku,
-                  barcode: row.barcode,
-                })),
-            );
-          };
-          // A table being rewritten while it is read: try again on the next round.
-          transaction.onerror = () => {
-            db.close();
-            done(null);
-          };
-        };
-        opening.onerror = () => fail(opening.error);
-      });
-    const deadline = Date.now() + 20 * 60_000;
-    while (Date.now() < deadline) {
-      const rows = await read();
-      if (rows !== null) return rows;
-      await new Promise((done) => window.setTimeout(done, 1000));
-    }
-    return null;
-  }, productCount);
+  // The products as the till stores them, read through the browser tests' own reader
+  // of the sync storage, once the pull has recorded its time (the table is written a
+  // moment after the pull that filled it).
+  const storedProducts = async () => {
+    const meta = await readSyncKey(page, 'meta').catch(() => null);
+    if (!meta?.lastPulledAt) return null;
+    const stored = await readSyncKey(page, 'table.products').catch(() => null);
+    const rows = stored?.rows ?? [];
+    if (rows.length < productCount) return null;
+    return rows
+      .filter((row) => !['draft', 'archived', 'suspended'].includes(row.status))
+      .map((row) => ({ title: row.title, sku: row.sku, barcode: row.barcode }));
+  };
+  let sellable = null;
+  const deadline = Date.now() + 20 * 60_000;
+  while (sellable === null && Date.now() < deadline) {
+    sellable = await storedProducts();
+    if (sellable === null) await delay(1000);
+  }
   if (sellable === null) {
     throw new Error(`the first pull did not store ${productCount} products within 20 minutes`);
   }
